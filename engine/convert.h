@@ -1,0 +1,30 @@
+// One conversion run: log file in, text table out.
+#pragma once
+
+#include <string>
+
+#include "convert_settings.h"
+
+namespace tessellog {
+
+// How a run talks to the user. Both calls come on the caller's thread.
+class ConvertReporter {
+ public:
+  virtual ~ConvertReporter() = default;
+  // Replaces the status line's text; returns at once.
+  virtual void ShowStatus(const std::string& text) = 0;
+  // Shows a modal error box titled "Fehler"; returns when it is closed.
+  virtual void ShowError(const std::string& text) = 0;
+};
+
+// Converts settings.InFile into the table settings.Outfile.
+//
+// Returns normally when the run has ended, and after the two foreseen
+// failures (log cannot be opened, output cannot be created), which have been
+// reported through `reporter` by then. Any input/output failure after both
+// files are open throws tessellog::Error carrying the German message; both
+// files are closed by then, and the output keeps the header and every row
+// written before the failure. The log file is never written.
+void Convert(const ConvertSettings& settings, ConvertReporter& reporter);
+
+}  // namespace tessellog

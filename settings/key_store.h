@@ -1,0 +1,58 @@
+// A thin key/value layer shaped like the five registry calls the settings
+// store needs, so that the store runs over the Windows registry, a text file
+// or memory alike. Results are registry-style: 0 for success.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tessellog {
+
+inline constexpr std::uint32_t REG_SZ = 1;
+inline constexpr std::uint32_t REG_EXPAND_SZ = 2;
+inline constexpr std::uint32_t REG_DWORD = 4;
+
+// Registry-style result codes used by the non-Windows backends.
+inline constexpr long kKeyOk = 0;
+inline constexpr long kKeyFileNotFound = 2;     // key or value absent
+inline constexpr long kKeyAccessDenied = 5;     // cannot open / write
+inline constexpr long kKeyMoreData = 234;       // buffer too small
+inline constexpr long kKeyWriteFault = 29;      // write failed
+
+// One opened key. Closing happens in the destructor as well, so a key is
+// released on every path.
+class OpenKey {
+ public:
+  virtual ~OpenKey() = default;
+  // Writes one value (RegSetValueExA).
+  virtual long SetValue(const std::string& name, std::uint32_t type, const void* data,
+                        std::uint32_t size) = 0;
+  // Reads one value (RegQueryValueExA). With data == nullptr only *type and
+  // *size are reported. Otherwise *size is the buffer's size on entry and the
+  // data's length on return; a buffer too small fails with kKeyMoreData.
+  virtual long QueryValue(const std::string& name, std::uint32_t* type, void* data,
+                          std::uint32_t* size) = 0;
+  // RegCloseKey. Idempotent.
+  virtual long Close() = 0;
+};
+
+class KeyStore {
+ public:
+  virtual ~KeyStore() = default;
+  // Opens the key, creating it and any missing parent (RegCreateKeyExA).
+  virtual long CreateKey(std::unique_ptr<OpenKey>* key) = 0;
+  // Opens an existing key (RegOpenKeyExA); non-zero when absent or refused.
+  virtual long OpenExistingKey(std::unique_ptr<OpenKey>* key) = 0;
+};
+
+// The platform's store: the registry key HKEY_LOCAL_MACHINE
+// "Software\Brindlework\Tessellog" on Windows; elsewhere the file
+// $XDG_CONFIG_HOME/brindlework/tessellog.reg (default ~/.config/...).
+std::unique_ptr<KeyStore> MakeDefaultKeyStore();
+// The file backend on a given file name.
+std::unique_ptr<KeyStore> MakeFileKeyStore(const std::string& path);
+// An in-memory key, initially absent; for tests.
+std::unique_ptr<KeyStore> MakeMemoryKeyStore();
+
+}  // namespace tessellog
