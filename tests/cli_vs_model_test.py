@@ -1,0 +1,122 @@
+"""Runs tessellog-convert on many random logs and settings and compares its
+output file, exit status and error text with the reference model.
+
+usage: cli_vs_model_test.py CONVERTER [CASES] [SEED]
+"""
+
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from reference_model import COLUMNS, Settings, cli_arguments, convert  # noqa: E402
+
+EDGE_NUMBERS = [0, 1, 2, 5, 59, 60, 127, 128, 255, 256, 1023, 1024, 9999, 17280, 32767, 65535]
+
+
+def number(rng, usual):
+    roll = rng.random()
+    if roll < 0.5:
+        return usual
+    if roll < 0.8:
+        return rng.choice(EDGE_NUMBERS)
+    return rng.randrange(65536)
+
+
+def random_settings(rng):
+    s = Settings()
+    if rng.random() < 0.3:
+        s.columns = set(COLUMNS)
+    else:
+        s.columns = {name for name in COLUMNS if rng.random() < 0.5}
+    s.correct_lum = rng.random() < 0.6
+    s.temp16 = rng.random() < 0.4
+    s.reduce = rng.choice([1, 1, 1, 2, 3, 0]) if rng.random() < 0.85 else number(rng, 1)
+    s.max_shocks = number(rng, 1023)
+    s.transport_delay = number(rng, 60)
+    s.transport_threshold = number(rng, 1)
+    s.transport_max = number(rng, 255)
+    s.stretch_lum = number(rng, 1)
+    s.stretch_temp = number(rng, 1)
+    if rng.random() < 0.8:
+        s.month = rng.randint(1, 12)
+        s.day = rng.randint(1, 31)
+        s.hour = rng.randint(0, 23)
+        s.minute = rng.randint(0, 59)
+        s.second = rng.randint(0, 59)
+        if rng.random() < 0.3:  # close to a midnight and a month end
+            s.day = rng.choice([28, 30, 31])
+            s.hour, s.minute = 23, 59
+    else:
+        s.month, s.day, s.hour, s.minute, s.second = (number(rng, 0) for _ in range(5))
+    s.separator = rng.choice([",", ",", ".", ";", "#"])
+    return s
+
+
+def random_log(rng, s):
+    size = 5 if s.temp16 else 4
+    count = rng.choice([0, 1, 2, 5, 40, 300, 2000])
+    records = []
+    for _ in range(count):
+        shock = 0 if rng.random() < 0.85 else rng.randrange(1024)
+        record = [(shock >> 8) << 6 | rng.randrange(64), shock & 255]
+        record += [rng.randrange(256) for _ in range(size - 2)]
+        if rng.random() < 0.002:
+            record = [255] * size
+            if size == 5 and rng.random() < 0.5:
+                record[3] = rng.randrange(256)
+        records.append(bytes(record))
+    data = b"".join(records)
+    if rng.random() < 0.2:
+        data += bytes(rng.randrange(256) for _ in range(rng.randrange(1, size)))
+    return data
+
+
+def main():
+    converter = sys.argv[1]
+    cases = int(sys.argv[2]) if len(sys.argv) > 2 else 400
+    seed = int(sys.argv[3]) if len(sys.argv) > 3 else 20261217
+    rng = random.Random(seed)
+    failures = 0
+    with tempfile.TemporaryDirectory() as folder:
+        log_name = os.path.join(folder, "log.bin")
+        out_name = os.path.join(folder, "out.txt")
+        for case in range(cases):
+            s = random_settings(rng)
+            data = random_log(rng, s)
+            with open(log_name, "wb") as f:
+                f.write(data)
+            expected, error = convert(data, s)
+            args = [converter, *cli_arguments(s), "-o", out_name, log_name]
+            result = subprocess.run(args, capture_output=True)
+            with open(out_name, "rb") as f:
+                actual = f.read()
+            problems = []
+            if actual != expected:
+                a, e = actual.split(b"\r\n"), expected.split(b"\r\n")
+                first = next((i for i in range(min(len(a), len(e))) if a[i] != e[i]), None)
+                problems.append("output differs (lines %d vs %d; first differing line %s: %r vs %r)"
+                                % (len(a), len(e), first, a[first] if first is not None else None,
+                                   e[first] if first is not None else None))
+            want_status = 1 if error else 0
+            if result.returncode != want_status:
+                problems.append("exit status %d, expected %d" % (result.returncode, want_status))
+            if error and (error + ".").encode() not in result.stderr:
+                problems.append("stderr %r lacks %r" % (result.stderr, error + "."))
+            if problems:
+                failures += 1
+                print("case %d: %s\n  args: %s\n  log bytes: %d" % (case, "; ".join(problems),
+                      " ".join(args[1:-3]), len(data)))
+                if failures >= 10:
+                    break
+    if failures:
+        print("%d failing cases" % failures)
+        return 1
+    print("%d cases agree" % cases)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
