@@ -1,0 +1,73 @@
+#include "log_reader.h"
+
+#include <cstring>
+
+namespace tessellog {
+
+LogReader::~LogReader() {
+  CloseQuietly();
+}
+
+int LogReader::Open(const std::string& name, std::size_t record_size) {
+  CloseQuietly();
+  record_size_ = record_size == kRecordSize16BitTemp ? kRecordSize16BitTemp : kRecordSize8BitTemp;
+  if (int error = platform::OpenForReading(name, handle_)) {
+    handle_ = platform::kNoFile;
+    return error;
+  }
+  if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
+  next_ = end_ = buffer_.get();
+  bytes_read_ = 0;
+  failed_ = false;
+  return 0;
+}
+
+void LogReader::Fail(const IoFailure& failure) {
+  failed_ = true;
+  failure_ = failure;
+  next_ = end_ = buffer_.get();
+  throw failure;
+}
+
+const unsigned char* LogReader::Refill() {
+  if (failed_) throw failure_;
+  // Keep the start of a record that straddles the buffer's end.
+  const std::size_t kept = static_cast<std::size_t>(end_ - next_);
+  std::memmove(buffer_.get(), next_, kept);
+  next_ = buffer_.get();
+  end_ = next_ + kept;
+  while (static_cast<std::size_t>(end_ - next_) < record_size_) {
+    std::size_t got = 0;
+    const std::size_t room = kBufferSize - static_cast<std::size_t>(end_ - buffer_.get());
+    if (int error = platform::Read(handle_, end_, room, got)) Fail(IoFailure::System(error));
+    if (got == 0) Fail(IoFailure::EndOfFile());
+    end_ += got;
+    bytes_read_ += got;
+  }
+  const unsigned char* record = next_;
+  next_ += record_size_;
+  return record;
+}
+
+bool LogReader::AtEnd() {
+  if (failed_) throw failure_;
+  if (next_ < end_) return false;  // buffered bytes lie before the end
+  std::uint64_t size = 0;
+  if (int error = platform::FileSize(handle_, size)) Fail(IoFailure::System(error));
+  return bytes_read_ >= size;
+}
+
+void LogReader::Close() {
+  if (!IsOpen()) return;
+  const platform::FileHandle handle = handle_;
+  handle_ = platform::kNoFile;
+  if (int error = platform::Close(handle)) throw IoFailure::System(error);
+}
+
+void LogReader::CloseQuietly() {
+  if (!IsOpen()) return;
+  platform::Close(handle_);
+  handle_ = platform::kNoFile;
+}
+
+}  // namespace tessellog

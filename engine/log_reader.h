@@ -1,0 +1,75 @@
+// Sequential reader of a log file through a fixed buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "io_failure.h"
+#include "log_record.h"
+#include "platform_file.h"
+
+namespace tessellog {
+
+// Reads records in file order. The file is opened for reading only and is
+// never created, written or truncated. ReadRecord, SkipRecord, AtEnd and
+// Close throw IoFailure; after a failed read no further read is made and the
+// bytes of the incomplete record are lost. Memory use is the buffer alone.
+class LogReader {
+ public:
+  static constexpr std::size_t kBufferSize = 256 * 1024;
+
+  LogReader() = default;
+  ~LogReader();  // closes, ignoring failures
+  LogReader(const LogReader&) = delete;
+  LogReader& operator=(const LogReader&) = delete;
+
+  // Opens `name` with `record_size` 4 or 5. Returns 0, or the system's error
+  // number (an empty name, a missing file and a directory all fail).
+  int Open(const std::string& name, std::size_t record_size);
+
+  // The next record. At the end of the file, also inside a record, throws
+  // IoFailure::EndOfFile().
+  LogRecord ReadRecord() { return DecodeRecord(Take(), record_size_); }
+
+  // Consumes the next record like ReadRecord and returns only its shock; an
+  // end marker here is a record like any other.
+  std::uint16_t SkipRecord() { return DecodeShock(Take()); }
+
+  // True when every byte of the file has been consumed. Asks the system for
+  // the size only once the buffer is used up.
+  bool AtEnd();
+
+  // Releases the file; throws when the system reports a failure.
+  void Close();
+
+  // Releases the file if open, ignoring any failure.
+  void CloseQuietly();
+
+  bool IsOpen() const { return handle_ != platform::kNoFile; }
+  platform::FileHandle Handle() const { return handle_; }
+
+ private:
+  const unsigned char* Take() {
+    if (static_cast<std::size_t>(end_ - next_) >= record_size_) {
+      const unsigned char* record = next_;
+      next_ += record_size_;
+      return record;
+    }
+    return Refill();
+  }
+  const unsigned char* Refill();
+  [[noreturn]] void Fail(const IoFailure& failure);
+
+  platform::FileHandle handle_ = platform::kNoFile;
+  std::size_t record_size_ = kRecordSize8BitTemp;
+  std::unique_ptr<unsigned char[]> buffer_;
+  unsigned char* next_ = nullptr;  // first unconsumed byte
+  unsigned char* end_ = nullptr;   // end of the bytes read into the buffer
+  std::uint64_t bytes_read_ = 0;   // bytes read from the file so far
+  bool failed_ = false;
+  IoFailure failure_ = IoFailure::EndOfFile();  // valid while failed_
+};
+
+}  // namespace tessellog

@@ -1,0 +1,66 @@
+// The output table's file, written through a fixed buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform_file.h"
+
+namespace tessellog {
+
+// A buffered file for writing. Append and Close throw IoFailure. After a
+// failed write nothing more is written: the bytes of the failed write are
+// dropped, not retried.
+class OutputFile {
+ public:
+  static constexpr std::size_t kBufferSize = 256 * 1024;
+
+  OutputFile() = default;
+  ~OutputFile();  // same as Abandon()
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Creates or empties `name`. Returns 0, or the system's error number; a
+  // name that denotes the same file as `must_differ` fails before anything
+  // is emptied.
+  int Create(const std::string& name, platform::FileHandle must_differ);
+
+  // Room for at least `size` bytes (at most kBufferSize) at the returned
+  // pointer; Commit with the end of what was put there.
+  char* Reserve(std::size_t size) {
+    if (static_cast<std::size_t>(limit_ - end_) < size) Flush();
+    return end_;
+  }
+  void Commit(char* end) { end_ = end; }
+
+  void Append(std::string_view text) {
+    char* p = Reserve(text.size());
+    std::memcpy(p, text.data(), text.size());
+    Commit(p + text.size());
+  }
+
+  // Writes the buffered bytes to the file.
+  void Flush();
+
+  // Writes what is buffered and releases the file; throws on failure, with
+  // the file released all the same.
+  void Close();
+
+  // For the error path: writes what is buffered unless a write has failed,
+  // then releases the file, ignoring every failure.
+  void Abandon();
+
+  bool IsOpen() const { return handle_ != platform::kNoFile; }
+
+ private:
+  platform::FileHandle handle_ = platform::kNoFile;
+  std::unique_ptr<char[]> buffer_;
+  char* end_ = nullptr;
+  char* limit_ = nullptr;
+  bool failed_ = false;
+};
+
+}  // namespace tessellog

@@ -1,0 +1,50 @@
+// The engine's only door to the file system. Everything above this header is
+// platform-neutral; a Windows build would supply a twin of
+// platform_file_posix.cc with the same functions over CreateFile/ReadFile.
+//
+// Every call returns 0 on success or the operating system's error number.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tessellog::platform {
+
+// An open file as the operating system knows it.
+using FileHandle = int;
+inline constexpr FileHandle kNoFile = -1;
+
+// Opens an existing file for reading only. Never creates, writes or
+// truncates anything. A directory or an empty name fails.
+int OpenForReading(const std::string& name, FileHandle& handle);
+
+// Creates the file `name`, or empties it if it exists, for writing only.
+// Fails without touching anything when `name` denotes the same file as
+// `must_differ` (by any spelling or link), or is a directory: the check
+// happens before the file is emptied.
+int CreateForWriting(const std::string& name, FileHandle must_differ, FileHandle& handle);
+
+// Reads up to `size` bytes; `got` is 0 only at the end of the file.
+int Read(FileHandle handle, void* buffer, std::size_t size, std::size_t& got);
+
+// Writes all `size` bytes, or fails.
+int Write(FileHandle handle, const void* data, std::size_t size);
+
+// The file's current size in bytes.
+int FileSize(FileHandle handle, std::uint64_t& size);
+
+// Releases the handle, also when the close reports a failure.
+int Close(FileHandle handle);
+
+// Test seam. The operations whose failures the engine must survive.
+enum class FileOp { kOpen, kRead, kSize, kWrite, kClose };
+
+// Makes the `nth` call (1 = the next one) of `op` from now on fail with
+// `error_number` instead of doing its work; a failing close still releases
+// the handle. Only one fault is armed at a time; arming replaces it. Meant
+// for tests, which run conversions on one thread.
+void InjectFault(FileOp op, int nth, int error_number);
+void ClearFault();
+
+}  // namespace tessellog::platform

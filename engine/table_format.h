@@ -1,0 +1,131 @@
+// The output table: header line, row items, and the run's clock.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert_settings.h"
+#include "log_record.h"
+
+namespace tessellog {
+
+// Binary digits of `value` (0 to 255), most significant first, padded with
+// "0" in front to at least six characters: 5 -> "000101".
+std::string BinaryDigits(unsigned value);
+
+// Decimal digits of `value`, with one "0" in front when it has only one.
+std::string TwoDigits(std::uint64_t value);
+
+// The first character (one UTF-8 sequence) of `separator`; "," when empty.
+std::string_view SeparatorCharacter(std::string_view separator);
+
+// The temperature item's text without its tab, for the raw `temp`. 8-bit:
+// the product with StretchTemp, whole. 16-bit: the product / 128 rounded
+// half up to two decimals and cut to six characters, except that integer
+// digits are never cut (six or more of them are written alone). Then the
+// decimal point becomes the separator.
+std::string TemperatureText(std::uint16_t temp, const ConvertSettings& settings);
+
+// The luminance item's value. With CorrectLum: sqrt(Lum) * StretchLum * Lum
+// / 16, rounded to nearest with halves to even, computed exactly.
+std::uint32_t LuminanceValue(std::uint8_t lum, const ConvertSettings& settings);
+
+// The header line, CR LF included.
+std::string HeaderLine(const ConvertSettings& settings);
+
+// Date and time of the current record. Counts in 64 bits: with a step of a
+// day or more, TimeOfDay grows with every row.
+struct LogClock {
+  std::int64_t TimeOfDay = 0;  // seconds since midnight; never negative
+  std::int32_t Day = 1;
+  std::int32_t Month = 1;
+
+  static LogClock Start(const ConvertSettings& settings);
+
+  // Adds `step` seconds, passing at most one midnight per call. The month
+  // length is looked up with the month clamped into 1..12.
+  void Advance(std::int64_t step);
+};
+
+// Builds rows by copying texts prepared once per run.
+class RowFormatter {
+ public:
+  // Room a row may need at its destination, over-copying included.
+  static constexpr std::size_t kMaxRowSize = 256;
+
+  explicit RowFormatter(const ConvertSettings& settings);
+
+  // Writes the row for `record` and CR LF at `out`, which has room for
+  // kMaxRowSize bytes, and returns the end of the row.
+  char* Format(char* out, const LogRecord& record, const LogClock& clock, bool transported) const {
+    char* p = out;
+    if (date_time_item_) {
+      if (date_) {
+        p = PutTwoDigits(p, static_cast<std::uint64_t>(clock.Day));
+        *p++ = '.';
+        p = PutTwoDigits(p, static_cast<std::uint64_t>(clock.Month));
+        *p++ = '/';
+      }
+      const auto time = static_cast<std::uint64_t>(clock.TimeOfDay);
+      if (time_) {
+        p = PutTwoDigits(p, time / 3600);
+        *p++ = ':';
+        p = PutSmall(p, time % 3600 / 60);
+      }
+      if (seconds_) {
+        *p++ = ':';
+        p = PutSmall(p, time % 60);
+      }
+      if (date_ || time_) *p++ = '\t';
+    }
+    if (pos_) p = Put(p, pos_texts_[record.Pos & kPosMask]);
+    if (temp_) p = Put(p, temp_texts_[record.Temp & temp_index_mask_]);
+    if (shock_) p = Put(p, shock_texts_[record.Shock & 1023]);
+    if (lum_) p = Put(p, lum_texts_[record.Lum]);
+    if (trans_) p = Put(p, transported ? trans_on_ : trans_off_);
+    *p++ = '\r';
+    *p++ = '\n';
+    return p;
+  }
+
+  std::string FormatRow(const LogRecord& record, const LogClock& clock, bool transported) const;
+
+ private:
+  // An item's text with its tab, copied as a whole 16-byte block.
+  struct Item {
+    char text[15];
+    std::uint8_t size;
+  };
+  static_assert(sizeof(Item) == 16);
+  static Item MakeItem(std::string_view text);
+
+  static char* Put(char* p, const Item& item) {
+    std::memcpy(p, &item, sizeof item);
+    return p + item.size;
+  }
+  static char* PutSmall(char* p, std::uint64_t value) {  // value < 100
+    std::memcpy(p, &kTwoDigitTable[value * 2], 2);
+    return p + 2;
+  }
+  static char* PutTwoDigits(char* p, std::uint64_t value) {
+    return value < 100 ? PutSmall(p, value) : PutDecimal(p, value);
+  }
+  static char* PutDecimal(char* p, std::uint64_t value);
+
+  static const char kTwoDigitTable[201];
+
+  bool date_time_item_, date_, time_, seconds_, pos_, temp_, shock_, lum_, trans_;
+  std::uint16_t temp_index_mask_;
+  std::array<Item, 64> pos_texts_;
+  std::vector<Item> temp_texts_;  // 256, or 65536 for 16-bit temperatures
+  std::array<Item, 1024> shock_texts_;
+  std::array<Item, 256> lum_texts_;
+  Item trans_on_, trans_off_;
+};
+
+}  // namespace tessellog

@@ -1,0 +1,238 @@
+// Whole runs over small logs made here, compared byte for byte.
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace tessellog {
+namespace {
+
+using testing::Bytes;
+using testing::Concat;
+using testing::DefaultSettings;
+using testing::kEndMarker4;
+using testing::Record4;
+using testing::RunConvert;
+using testing::RunResult;
+using testing::TempDir;
+using testing::WriteFile;
+
+class ConvertTest : public ::testing::Test {
+ protected:
+  // Writes `log` and returns settings converting it into out.txt.
+  ConvertSettings Prepare(const Bytes& log) {
+    WriteFile(dir_.Path("log.bin"), log);
+    return DefaultSettings(dir_.Path("log.bin"), dir_.Path("out.txt"));
+  }
+  static ConvertSettings OnlyTransport(ConvertSettings s) {
+    s.IncludeDate = s.IncludeTime = s.IncludeSeconds = s.IncludePos = false;
+    s.IncludeTemp = s.IncludeShocks = s.IncludeLum = false;
+    return s;
+  }
+  // The transport column of each row of `output`, as one string of "1"/"0".
+  static std::string TransportPattern(const std::string& output, const std::string& on) {
+    std::string pattern;
+    std::size_t line = output.find("\r\n") + 2;  // behind the header
+    while (line < output.size()) {
+      const std::size_t end = output.find("\r\n", line);
+      pattern += output.substr(line, end - line) == on + "\t" ? '1' : '0';
+      line = end + 2;
+    }
+    return pattern;
+  }
+  static Bytes Quiet(int count) {
+    Bytes all;
+    for (int i = 0; i < count; ++i) all = Concat({all, Record4(0, 0, 20, 10)});
+    return all;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(ConvertTest, AllColumnsWithTheDefaults) {
+  ConvertSettings s = Prepare(Concat({Record4(5, 784, 40, 90), Record4(0, 0, 255, 255)}));
+  s.StartMonth = 3;
+  s.StartDay = 5;
+  s.StartHour = 10;
+  s.StartMinute = 20;
+  s.StartSecond = 30;
+  const RunResult r = RunConvert(s);
+  EXPECT_EQ(r.output,
+            "Datum/Zeit\tLage\tTemp\tShock\tLum\tTrans\t\r\n"
+            "05.03/10:20:30\t000101\t40\t784\t53\t255\t\r\n"
+            "05.03/10:20:35\t000000\t255\t0\t255\t255\t\r\n");
+  EXPECT_TRUE(r.events.empty());
+  EXPECT_EQ(r.error, "");
+}
+
+TEST_F(ConvertTest, SixteenBitRecords) {
+  ConvertSettings s = Prepare({0, 0, 64, 11, 7, 197, 16, 160, 0, 100, 255, 255, 255, 0, 255, 9});
+  s.Use16BitTemp = true;
+  const RunResult r = RunConvert(s);
+  EXPECT_EQ(r.output,
+            "Datum/Zeit\tLage\tTemp\tShock\tLum\tTrans\t\r\n"
+            "01.01/00:00:00\t000000\t22,50\t0\t1\t0\t\r\n"
+            "01.01/00:00:05\t000101\t1,25\t784\t62\t255\t\r\n");
+  EXPECT_EQ(r.error, "");
+}
+
+TEST_F(ConvertTest, EndMarkerAsFirstRecordGivesTheHeaderAlone) {
+  const RunResult r = RunConvert(Prepare(Concat({kEndMarker4, Record4(1, 2, 3, 4)})));
+  EXPECT_EQ(r.output, "Datum/Zeit\tLage\tTemp\tShock\tLum\tTrans\t\r\n");
+  EXPECT_TRUE(r.events.empty());
+  EXPECT_EQ(r.error, "");
+}
+
+TEST_F(ConvertTest, EmptyLogGivesTheHeaderAndEndOfFile) {
+  const RunResult r = RunConvert(Prepare({}));
+  EXPECT_EQ(r.output, "Datum/Zeit\tLage\tTemp\tShock\tLum\tTrans\t\r\n");
+  EXPECT_EQ(r.error, "Lesen nach Dateiende (EOF)");
+}
+
+TEST_F(ConvertTest, RecordCutByTheEndKeepsTheRowsBefore) {
+  ConvertSettings s = OnlyTransport(Prepare({65, 1, 1, 1, 2, 2}));
+  s.IncludeShocks = true;
+  const RunResult r = RunConvert(s);
+  EXPECT_EQ(r.output, "Shock\tTrans\t\r\n257\t255\t\r\n");
+  EXPECT_EQ(r.error, "Lesen nach Dateiende (EOF)");
+}
+
+TEST_F(ConvertTest, NoColumnsStillOneEmptyRowPerRecord) {
+  ConvertSettings s = OnlyTransport(Prepare(Quiet(3)));
+  s.IncludeTrans = false;
+  EXPECT_EQ(RunConvert(s).output, "\r\n\r\n\r\n\r\n");
+}
+
+TEST_F(ConvertTest, SecondsWithoutDateAndTime) {
+  ConvertSettings s = OnlyTransport(Prepare(Quiet(2)));
+  s.IncludeSeconds = true;
+  s.StartSecond = 55;
+  EXPECT_EQ(RunConvert(s).output, "Trans\t\r\n:550\t\r\n:000\t\r\n");
+}
+
+struct TransportCase {
+  const char* name;
+  std::uint16_t reduce, delay, threshold, max_shocks;
+  std::vector<unsigned> shocks;  // one record each
+  const char* pattern;           // transport item per row: 1 on, 0 off
+};
+
+TEST_F(ConvertTest, TransportDetection) {
+  const std::vector<unsigned> one_shock = {0, 0, 5, 0, 0, 0, 0, 0, 0, 0,
+                                           0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const TransportCase cases[] = {
+      {"defaults", 1, 60, 1, 1023, one_shock, "00111111111111000000"},
+      {"delay 0", 1, 0, 1, 1023, one_shock, "00000000000000000000"},
+      {"threshold 0", 1, 60, 0, 1023, {0, 0, 0}, "111"},
+      {"threshold above shock", 1, 60, 6, 1023, one_shock, "00000000000000000000"},
+      {"threshold equal", 1, 60, 5, 1023, one_shock, "00111111111111000000"},
+      {"clip after test", 1, 60, 500, 100, {0, 784, 0}, "011"},
+      {"new shock restarts", 1, 10, 1, 1023, {1, 0, 1, 0, 0, 0}, "111100"},
+      {"delay 1", 1, 1, 1, 1023, {1, 0, 0}, "100"},
+      // Rows for records 1, 4, 7, ...; a shock in a dropped record counts
+      // for the row before it; the countdown falls 15 per row.
+      {"reduce 3",
+       3,
+       60,
+       1,
+       1023,
+       {0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       "1111000"},
+      {"reduce 3 delay 61",
+       3,
+       61,
+       1,
+       1023,
+       {0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       "1111100"},
+      // The clock stands still, so once on the item stays on.
+      {"reduce 0", 0, 60, 1, 1023, {0, 3, 0, 0, 0}, "01111"},
+  };
+  for (const TransportCase& c : cases) {
+    Bytes log;
+    for (unsigned shock : c.shocks) log = Concat({log, Record4(0, shock, 0, 0)});
+    ConvertSettings s = OnlyTransport(Prepare(log));
+    s.ReduceData = c.reduce;
+    s.TransportDelay = c.delay;
+    s.TransportThreshold = c.threshold;
+    s.MaxShocks = c.max_shocks;
+    s.TransportMax = 77;
+    const RunResult r = RunConvert(s);
+    EXPECT_EQ(TransportPattern(r.output, "77"), c.pattern) << c.name;
+    EXPECT_EQ(r.error, "") << c.name;
+  }
+}
+
+TEST_F(ConvertTest, ReduceThreeWritesEveryThirdRecordFifteenSecondsApart) {
+  Bytes log;
+  for (unsigned i = 0; i < 9; ++i) log = Concat({log, Record4(i, 0, i, 0)});
+  ConvertSettings s = Prepare(log);
+  s.IncludeDate = s.IncludeShocks = s.IncludeLum = s.IncludeTrans = false;
+  s.StartSecond = 50;
+  s.ReduceData = 3;
+  const char* const rows =
+      "Zeit\tLage\tTemp\t\r\n"
+      "00:00:50\t000000\t0\t\r\n00:01:05\t000011\t3\t\r\n00:01:20\t000110\t6\t\r\n";
+  RunResult r = RunConvert(s);
+  EXPECT_EQ(r.output, rows);
+  EXPECT_EQ(r.error, "");
+
+  // Seven records: the 7th's dropped records are cut off by the end of the
+  // file, so it gets no row.
+  log.resize(7 * 4);
+  WriteFile(s.InFile, log);
+  r = RunConvert(s);
+  EXPECT_EQ(r.output, std::string(rows).substr(0, std::string(rows).rfind("00:01:20")));
+  EXPECT_EQ(r.error, "Lesen nach Dateiende (EOF)");
+}
+
+TEST_F(ConvertTest, ReduceZeroKeepsEveryRecordAtTheStartTime) {
+  ConvertSettings s = Prepare(Quiet(3));
+  s.ReduceData = 0;
+  s.IncludePos = s.IncludeTemp = s.IncludeShocks = s.IncludeLum = s.IncludeTrans = false;
+  s.StartHour = 9;
+  EXPECT_EQ(RunConvert(s).output,
+            "Datum/Zeit\t\r\n01.01/09:00:00\t\r\n01.01/09:00:00\t\r\n01.01/09:00:00\t\r\n");
+}
+
+TEST_F(ConvertTest, EndMarkerAmongDroppedRecordsIsConsumed) {
+  // Reduce 2: row for record 0 (its dropped record is the marker, shock
+  // 1023), row for record 2 (dropped: record 3).
+  ConvertSettings s = OnlyTransport(Prepare(
+      Concat({Record4(1, 0, 0, 0), kEndMarker4, Record4(2, 0, 0, 0), Record4(0, 0, 0, 0)})));
+  s.IncludePos = true;
+  s.ReduceData = 2;
+  s.TransportThreshold = 1000;
+  s.TransportDelay = 5;
+  EXPECT_EQ(RunConvert(s).output, "Lage\tTrans\t\r\n000001\t255\t\r\n000010\t0\t\r\n");
+  s.TransportThreshold = 1024;
+  EXPECT_EQ(RunConvert(s).output, "Lage\tTrans\t\r\n000001\t0\t\r\n000010\t0\t\r\n");
+}
+
+TEST_F(ConvertTest, StatusEveryHundredPassesCountingTheMarkerPass) {
+  struct StatusCase {
+    Bytes log;
+    std::vector<std::string> events;
+  };
+  const std::string status = "status: Auswertung läuft... (Zeile ";
+  const StatusCase cases[] = {
+      {Quiet(250), {status + "100)", status + "200)"}},
+      {Concat({Quiet(99), kEndMarker4}), {status + "100)"}},
+      {Quiet(99), {}},
+      {Quiet(100), {status + "100)"}},
+  };
+  for (const StatusCase& c : cases) {
+    const RunResult r = RunConvert(Prepare(c.log));
+    EXPECT_EQ(r.events, c.events) << c.log.size() / 4 << " records";
+    EXPECT_EQ(r.error, "");
+  }
+}
+
+TEST_F(ConvertTest, ReduceZeroStatusCountsPasses) {
+  ConvertSettings s = Prepare(Concat({Quiet(199), kEndMarker4}));
+  s.ReduceData = 0;
+  const RunResult r = RunConvert(s);
+  EXPECT_EQ(r.events.size(), 2u);
+}
+
+}  // namespace
+}  // namespace tessellog

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "io_failure.h"
+#include "log_reader.h"
+#include "test_support.h"
+
+namespace tessellog {
+namespace {
+
+using testing::Bytes;
+using testing::TempDir;
+using testing::WriteFile;
+
+struct DecodeCase {
+  Bytes bytes;
+  LogRecord record;
+  bool end_marker;
+};
+
+TEST(LogRecordDecoding, DecodesBothSizesAndTheEndMarker) {
+  const DecodeCase cases[] = {
+      {{197, 16, 40, 90}, {5, 784, 40, 90}, false},
+      {{0, 0, 0, 0}, {0, 0, 0, 0}, false},
+      {{0x7F, 0x01, 0x80, 0xFE}, {63, 0x101, 0x80, 254}, false},
+      {{255, 255, 255, 255}, {63, 1023, 255, 255}, true},
+      {{255, 255, 254, 255}, {63, 1023, 254, 255}, false},
+      {{0, 0, 64, 11, 7}, {0, 0, 2880, 7}, false},
+      {{255, 255, 255, 0, 255}, {63, 1023, 255, 255}, true},  // high byte not looked at
+      {{255, 255, 255, 255, 0}, {63, 1023, 65535, 0}, false},
+      {{0xBF, 255, 255, 255, 255}, {63, 767, 65535, 255}, false},
+  };
+  for (const DecodeCase& c : cases) {
+    const LogRecord r = DecodeRecord(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(r, c.record) << "size " << c.bytes.size() << " first byte " << int(c.bytes[0]);
+    EXPECT_EQ(IsEndMarker(r), c.end_marker) << "first byte " << int(c.bytes[0]);
+    EXPECT_EQ(DecodeShock(c.bytes.data()), c.record.Shock);
+  }
+}
+
+int EndOfFileAt(LogReader& reader) {
+  try {
+    reader.ReadRecord();
+  } catch (const IoFailure& f) {
+    return f.IsEndOfFile() ? 1 : 0;
+  }
+  return -1;
+}
+
+TEST(LogReader, EmptyFileOpensAndFirstReadIsEndOfFile) {
+  TempDir dir;
+  WriteFile(dir.Path("empty.bin"), {});
+  LogReader reader;
+  ASSERT_EQ(reader.Open(dir.Path("empty.bin"), 4), 0);
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(EndOfFileAt(reader), 1);
+  EXPECT_EQ(EndOfFileAt(reader), 1);  // and stays failed
+}
+
+TEST(LogReader, RecordCutByTheEndOfFileIsEndOfFile) {
+  TempDir dir;
+  WriteFile(dir.Path("six.bin"), {197, 16, 40, 90, 1, 2});
+  LogReader reader;
+  ASSERT_EQ(reader.Open(dir.Path("six.bin"), 4), 0);
+  EXPECT_FALSE(reader.AtEnd());
+  EXPECT_EQ(reader.ReadRecord(), (LogRecord{5, 784, 40, 90}));
+  EXPECT_FALSE(reader.AtEnd());  // two bytes are left
+  EXPECT_EQ(EndOfFileAt(reader), 1);
+}
+
+TEST(LogReader, SkipRecordReturnsTheShockAndConsumesEndMarkers) {
+  TempDir dir;
+  WriteFile(dir.Path("log.bin"), {197, 16, 40, 90, 255, 255, 255, 255, 1, 2, 3, 4});
+  LogReader reader;
+  ASSERT_EQ(reader.Open(dir.Path("log.bin"), 4), 0);
+  EXPECT_EQ(reader.SkipRecord(), 784);
+  EXPECT_EQ(reader.SkipRecord(), 1023);
+  EXPECT_EQ(reader.ReadRecord(), (LogRecord{1, 2, 3, 4}));
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_NO_THROW(reader.Close());
+  EXPECT_FALSE(reader.IsOpen());
+}
+
+TEST(LogReader, RecordsAcrossBufferRefillsDecodeInOrder) {
+  // More than one buffer of 5-byte records, whose size does not divide the
+  // buffer, so records straddle refills.
+  const std::size_t count = LogReader::kBufferSize / 5 * 2 + 7;
+  Bytes bytes;
+  for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t b = 0; b < 5; ++b) bytes.push_back(static_cast<std::uint8_t>(i * 7 + b * 31));
+  }
+  TempDir dir;
+  WriteFile(dir.Path("big.bin"), bytes);
+  LogReader reader;
+  ASSERT_EQ(reader.Open(dir.Path("big.bin"), 5), 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    ASSERT_FALSE(reader.AtEnd()) << i;
+    const LogRecord r = i % 3 == 0 ? reader.ReadRecord() : LogRecord{};
+    if (i % 3 != 0) {
+      ASSERT_EQ(reader.SkipRecord(), DecodeShock(&bytes[i * 5])) << i;
+    } else {
+      ASSERT_EQ(r, DecodeRecord(&bytes[i * 5], 5)) << i;
+    }
+  }
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(EndOfFileAt(reader), 1);
+}
+
+TEST(LogReader, OpenFailsForEmptyNameMissingFileAndDirectory) {
+  TempDir dir;
+  LogReader reader;
+  EXPECT_NE(reader.Open("", 4), 0);
+  EXPECT_EQ(reader.Open(dir.Path("missing.bin"), 4), ENOENT);
+  EXPECT_NE(reader.Open(dir.Path(""), 4), 0);
+  EXPECT_FALSE(reader.IsOpen());
+}
+
+TEST(IoMessage, MapsFailuresByMeaning) {
+  const std::pair<IoFailure, const char*> cases[] = {
+      {IoFailure::EndOfFile(), "Lesen nach Dateiende (EOF)"},
+      {IoFailure::System(ENOENT), "Datei nicht gefunden"},
+      {IoFailure::System(ENOTDIR), "Ungültiger Dateiname"},
+      {IoFailure::System(ENAMETOOLONG), "Ungültiger Dateiname"},
+      {IoFailure::System(EMFILE), "Zu viele Dateien geöffnet"},
+      {IoFailure::System(ENFILE), "Zu viele Dateien geöffnet"},
+      {IoFailure::System(EACCES), "Dateizugriff verweigert"},
+      {IoFailure::System(EPERM), "Dateizugriff verweigert"},
+      {IoFailure::System(EIO), "I/O-Fehler 5"},
+      {IoFailure::System(ENOSPC), "I/O-Fehler 28"},
+      {IoFailure::System(100), "I/O-Fehler 100"},  // a real errno, not end of file
+  };
+  for (const auto& [failure, message] : cases) {
+    EXPECT_EQ(IoMessage(failure), message) << failure.ErrorNumber();
+  }
+}
+
+}  // namespace
+}  // namespace tessellog

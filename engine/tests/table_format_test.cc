@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include "table_format.h"
+
+namespace tessellog {
+namespace {
+
+TEST(TextHelpers, BinaryDigitsAndTwoDigits) {
+  const std::pair<unsigned, const char*> binary[] = {
+      {0, "000000"}, {5, "000101"}, {63, "111111"}, {64, "1000000"}, {255, "11111111"}};
+  for (const auto& [value, text] : binary) EXPECT_EQ(BinaryDigits(value), text) << value;
+  const std::pair<std::uint64_t, const char*> two[] = {{0, "00"},  {5, "05"},    {12, "12"},
+                                                       {99, "99"}, {100, "100"}, {65535, "65535"}};
+  for (const auto& [value, text] : two) EXPECT_EQ(TwoDigits(value), text) << value;
+}
+
+struct TempCase {
+  bool wide;
+  std::uint16_t temp;
+  std::uint16_t stretch;
+  const char* separator;
+  const char* text;
+};
+
+TEST(TemperatureText, ScalesRoundsCutsAndSeparates) {
+  const TempCase cases[] = {
+      {false, 40, 1, ",", "40"},
+      {false, 0, 1, ",", "0"},
+      {false, 200, 3, ",", "600"},
+      {false, 255, 65535, ",", "16711425"},  // never cut into its digits
+      {false, 255, 0, ",", "0"},
+      {true, 160, 1, ",", "1,25"},
+      {true, 16, 1, ",", "0,13"},  // 0.125 rounds half up
+      {true, 48, 1, ",", "0,38"},  // 0.375 rounds half up
+      {true, 64, 1, ",", "0,50"},
+      {true, 1, 1, ",", "0,01"},
+      {true, 0, 1, ",", "0,00"},
+      {true, 2880, 1, ",", "22,50"},
+      {true, 65535, 1, ",", "511,99"},
+      {true, 65535, 2, ",", "1023,9"},    // 1023.98 cut to six characters
+      {true, 10000, 128, ",", "10000,"},  // 10000.00 cut, ends with the separator
+      {true, 50000, 256, ",", "100000"},  // six integer digits: no decimals
+      {true, 65535, 65535, ",", "33553408"},
+      {true, 160, 1, ".", "1.25"},
+      {true, 65535, 2, "ä", "1023ä9"},  // the cut counts the point, not the bytes
+      {true, 160, 1, "", "1,25"},
+      {true, 160, 1, ";x", "1;25"},
+  };
+  for (const TempCase& c : cases) {
+    ConvertSettings s;
+    s.Use16BitTemp = c.wide;
+    s.StretchTemp = c.stretch;
+    s.DecimalSeparator = c.separator;
+    EXPECT_EQ(TemperatureText(c.temp, s), c.text)
+        << (c.wide ? "16-bit " : "8-bit ") << c.temp << " x " << c.stretch;
+  }
+}
+
+struct LumCase {
+  bool correct;
+  std::uint8_t lum;
+  std::uint16_t stretch;
+  std::uint32_t value;
+};
+
+TEST(LuminanceValue, CorrectedValuesRoundHalvesToEven) {
+  const LumCase cases[] = {
+      {true, 4, 1, 0},     // 0.5
+      {true, 36, 1, 14},   // 13.5
+      {true, 100, 1, 62},  // 62.5
+      {true, 90, 1, 53},
+      {true, 255, 1, 255},
+      {true, 1, 1, 0},
+      {true, 0, 1, 0},
+      {true, 9, 1, 2},    // 1.6875
+      {true, 4, 3, 2},    // 1.5
+      {true, 4, 5, 2},    // 2.5
+      {true, 4, 7, 4},    // 3.5
+      {true, 36, 3, 40},  // 40.5
+      {true, 16, 9, 36},
+      {true, 3, 7, 2},
+      {true, 50, 300, 6629},
+      {true, 200, 1000, 176777},
+      {true, 255, 65535, 16678754},
+      {true, 255, 0, 0},
+      {false, 90, 1, 90},
+      {false, 255, 65535, 16711425},
+      {false, 7, 0, 0},
+  };
+  for (const LumCase& c : cases) {
+    ConvertSettings s;
+    s.CorrectLum = c.correct;
+    s.StretchLum = c.stretch;
+    EXPECT_EQ(LuminanceValue(c.lum, s), c.value)
+        << (c.correct ? "corrected " : "raw ") << int(c.lum) << " x " << c.stretch;
+  }
+}
+
+// Columns chosen by letters: d date, t time, s seconds, p pos, T temp,
+// S shocks, l lum, r trans.
+ConvertSettings Columns(const std::string& letters) {
+  ConvertSettings s;
+  s.IncludeDate = letters.find('d') != std::string::npos;
+  s.IncludeTime = letters.find('t') != std::string::npos;
+  s.IncludeSeconds = letters.find('s') != std::string::npos;
+  s.IncludePos = letters.find('p') != std::string::npos;
+  s.IncludeTemp = letters.find('T') != std::string::npos;
+  s.IncludeShocks = letters.find('S') != std::string::npos;
+  s.IncludeLum = letters.find('l') != std::string::npos;
+  s.IncludeTrans = letters.find('r') != std::string::npos;
+  s.StartMonth = 3;
+  s.StartDay = 5;
+  s.StartHour = 10;
+  s.StartMinute = 20;
+  s.StartSecond = 30;
+  return s;
+}
+
+struct LineCase {
+  const char* columns;
+  const char* header;
+  const char* row;
+};
+
+TEST(TableFormat, HeaderAndRowForColumnChoices) {
+  const LogRecord record{5, 784, 40, 90};
+  const LineCase cases[] = {
+      {"dtspTSlr", "Datum/Zeit\tLage\tTemp\tShock\tLum\tTrans\t\r\n",
+       "05.03/10:20:30\t000101\t40\t784\t53\t255\t\r\n"},
+      {"d", "Datum\t\r\n", "05.03/\t\r\n"},
+      {"ds", "Datum\t\r\n", "05.03/:30\t\r\n"},
+      {"dt", "Datum/Zeit\t\r\n", "05.03/10:20\t\r\n"},
+      {"t", "Zeit\t\r\n", "10:20\t\r\n"},
+      {"ts", "Zeit\t\r\n", "10:20:30\t\r\n"},
+      {"s", "\r\n", ":30\r\n"},
+      {"sp", "Lage\t\r\n", ":30000101\t\r\n"},
+      {"", "\r\n", "\r\n"},
+      {"T", "Temp\t\r\n", "40\t\r\n"},
+      {"Sl", "Shock\tLum\t\r\n", "784\t53\t\r\n"},
+      {"r", "Trans\t\r\n", "255\t\r\n"},
+  };
+  for (const LineCase& c : cases) {
+    const ConvertSettings s = Columns(c.columns);
+    EXPECT_EQ(HeaderLine(s), c.header) << c.columns;
+    EXPECT_EQ(RowFormatter(s).FormatRow(record, LogClock::Start(s), true), c.row) << c.columns;
+  }
+}
+
+TEST(TableFormat, ShockClipTransportOffAndScaledItems) {
+  ConvertSettings s = Columns("pTSlr");
+  s.MaxShocks = 100;
+  s.TransportMax = 7;
+  s.StretchTemp = 2;
+  s.CorrectLum = false;
+  s.StretchLum = 3;
+  const RowFormatter rows(s);
+  const LogClock clock = LogClock::Start(s);
+  EXPECT_EQ(rows.FormatRow({5, 784, 40, 90}, clock, false), "000101\t80\t100\t270\t0\t\r\n");
+  EXPECT_EQ(rows.FormatRow({63, 100, 255, 255}, clock, true), "111111\t510\t100\t765\t7\t\r\n");
+  EXPECT_EQ(rows.FormatRow({0, 99, 0, 0}, clock, true), "000000\t0\t99\t0\t7\t\r\n");
+
+  s.Use16BitTemp = true;
+  s.StretchTemp = 1;
+  s.DecimalSeparator = ".";
+  EXPECT_EQ(RowFormatter(s).FormatRow({0, 0, 2880, 7}, clock, false),
+            "000000\t22.50\t0\t21\t0\t\r\n");
+}
+
+std::string ClockText(const LogClock& clock) {
+  const std::string row = RowFormatter(Columns("dts")).FormatRow({}, clock, false);
+  return row.substr(0, row.size() - 3);  // without tab and CR LF
+}
+
+struct ClockCase {
+  int month, day, hour, minute, second;
+  std::int64_t step;
+  std::vector<const char*> rows;
+};
+
+TEST(LogClock, AdvancesTimeAndDate) {
+  const ClockCase cases[] = {
+      {3, 5, 23, 59, 55, 5, {"05.03/23:59:55", "06.03/00:00:00", "06.03/00:00:05"}},
+      {2, 28, 23, 59, 55, 5, {"28.02/23:59:55", "01.03/00:00:00"}},
+      {4, 30, 23, 59, 55, 5, {"30.04/23:59:55", "01.05/00:00:00"}},
+      {1, 31, 23, 59, 55, 5, {"31.01/23:59:55", "01.02/00:00:00"}},
+      {12, 31, 23, 59, 55, 5, {"31.12/23:59:55", "01.01/00:00:00"}},
+      {1, 1, 0, 0, 0, 15, {"01.01/00:00:00", "01.01/00:00:15", "01.01/00:00:30"}},
+      {1, 1, 12, 0, 0, 0, {"01.01/12:00:00", "01.01/12:00:00"}},
+      // Out-of-range starts: the month length comes from the month clamped
+      // into 1..12, everything else runs as it stands.
+      {0, 31, 23, 59, 55, 5, {"31.00/23:59:55", "01.01/00:00:00"}},
+      {0, 30, 23, 59, 55, 5, {"30.00/23:59:55", "31.00/00:00:00"}},
+      {13, 31, 23, 59, 55, 5, {"31.13/23:59:55", "01.01/00:00:00"}},
+      {13, 5, 23, 59, 55, 5, {"05.13/23:59:55", "06.13/00:00:00"}},
+      {65535, 65535, 23, 59, 55, 5, {"65535.65535/23:59:55", "01.01/00:00:00"}},
+      {5, 0, 23, 59, 55, 5, {"00.05/23:59:55", "01.05/00:00:00"}},
+      {2, 30, 23, 59, 55, 5, {"30.02/23:59:55", "01.03/00:00:00"}},
+      {5, 1, 30, 0, 0, 5, {"01.05/30:00:00", "02.05/06:00:05", "02.05/06:00:10"}},
+      {5, 1, 99, 99, 99, 5, {"01.05/100:40:39", "02.05/76:40:44", "03.05/52:40:49"}},
+      {5, 1, 65535, 65535, 65535, 5, {"01.05/66645:27:15", "02.05/66621:27:20"}},
+      // A step of more than a day passes one midnight per row only.
+      {1, 1, 0, 0, 0, 100000, {"01.01/00:00:00", "02.01/03:46:40", "03.01/07:33:20"}},
+  };
+  for (const ClockCase& c : cases) {
+    ConvertSettings s;
+    s.StartMonth = static_cast<std::uint16_t>(c.month);
+    s.StartDay = static_cast<std::uint16_t>(c.day);
+    s.StartHour = static_cast<std::uint16_t>(c.hour);
+    s.StartMinute = static_cast<std::uint16_t>(c.minute);
+    s.StartSecond = static_cast<std::uint16_t>(c.second);
+    LogClock clock = LogClock::Start(s);
+    for (const char* expected : c.rows) {
+      EXPECT_EQ(ClockText(clock), expected) << "start " << c.day << "." << c.month;
+      clock.Advance(c.step);
+    }
+  }
+}
+
+TEST(LogClock, LargestStepNeverOverflows) {
+  // ReduceData 65535: each row adds 327675 s and takes off one day only.
+  LogClock clock;
+  for (int i = 0; i < 1000; ++i) clock.Advance(65535 * 5);
+  EXPECT_EQ(clock.TimeOfDay, std::int64_t{1000} * (65535 * 5 - 86400));
+}
+
+}  // namespace
+}  // namespace tessellog
