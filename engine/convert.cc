@@ -20,7 +20,7 @@ void ReportForeseenFailure(ConvertReporter& reporter, const char* message) {
 // I/O failure leaves as IoFailure at once.
 void WriteTable(const ConvertSettings& settings, ConvertReporter& reporter, LogReader& log,
                 OutputFile& table) {
-  const RowFormatter rows(settings);
+  RowFormatter rows(settings);
   LogClock clock = LogClock::Start(settings);
   // 64 bits throughout: none of these may wrap, however long the log.
   std::int64_t passes = 0;

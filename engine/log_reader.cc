@@ -49,9 +49,8 @@ const unsigned char* LogReader::Refill() {
   return record;
 }
 
-bool LogReader::AtEnd() {
+bool LogReader::AtEndOfBuffer() {
   if (failed_) throw failure_;
-  if (next_ < end_) return false;  // buffered bytes lie before the end
   std::uint64_t size = 0;
   if (int error = platform::FileSize(handle_, size)) Fail(IoFailure::System(error));
   return bytes_read_ >= size;

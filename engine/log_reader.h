@@ -39,7 +39,7 @@ class LogReader {
 
   // True when every byte of the file has been consumed. Asks the system for
   // the size only once the buffer is used up.
-  bool AtEnd();
+  bool AtEnd() { return next_ < end_ ? false : AtEndOfBuffer(); }
 
   // Releases the file; throws when the system reports a failure.
   void Close();
@@ -60,6 +60,7 @@ class LogReader {
     return Refill();
   }
   const unsigned char* Refill();
+  bool AtEndOfBuffer();
   [[noreturn]] void Fail(const IoFailure& failure);
 
   platform::FileHandle handle_ = platform::kNoFile;

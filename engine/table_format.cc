@@ -138,41 +138,70 @@ char* RowFormatter::PutDecimal(char* p, std::uint64_t value) {
   return p + size;
 }
 
+void RowFormatter::CacheMinute(const LogClock& clock) {
+  cached_day_ = clock.Day;
+  cached_month_ = clock.Month;
+  minute_start_ = clock.TimeOfDay - clock.TimeOfDay % 60;
+  const auto time = static_cast<std::uint64_t>(clock.TimeOfDay);
+  char* p = minute_text_;
+  if (date_) {
+    p = PutTwoDigits(p, static_cast<std::uint64_t>(clock.Day));
+    *p++ = '.';
+    p = PutTwoDigits(p, static_cast<std::uint64_t>(clock.Month));
+    *p++ = '/';
+  }
+  if (time_) {
+    p = PutTwoDigits(p, time / 3600);
+    *p++ = ':';
+    p = PutSmall(p, time % 3600 / 60);
+  }
+  minute_text_size_ = static_cast<std::size_t>(p - minute_text_);
+}
+
 RowFormatter::RowFormatter(const ConvertSettings& settings)
     : date_time_item_(settings.IncludeDate || settings.IncludeTime || settings.IncludeSeconds),
       date_(settings.IncludeDate),
       time_(settings.IncludeTime),
       seconds_(settings.IncludeSeconds),
-      pos_(settings.IncludePos),
-      temp_(settings.IncludeTemp),
-      shock_(settings.IncludeShocks),
-      lum_(settings.IncludeLum),
-      trans_(settings.IncludeTrans),
-      temp_index_mask_(settings.Use16BitTemp ? 0xFFFF : 0xFF) {
-  for (unsigned pos = 0; pos < pos_texts_.size(); ++pos) {
-    pos_texts_[pos] = MakeItem(BinaryDigits(pos) + '\t');
+      temp_index_mask_(!settings.IncludeTemp   ? 0
+                       : settings.Use16BitTemp ? 0xFFFF
+                                               : 0xFF),
+      pos_texts_{},
+      temp_texts_(std::size_t{temp_index_mask_} + 1),
+      shock_texts_{},
+      lum_texts_{},
+      trans_texts_{} {
+  if (settings.IncludePos) {
+    for (unsigned pos = 0; pos < pos_texts_.size(); ++pos) {
+      pos_texts_[pos] = MakeItem(BinaryDigits(pos) + '\t');
+    }
   }
-  if (temp_) {
-    temp_texts_.resize(std::size_t{temp_index_mask_} + 1);
+  if (settings.IncludeTemp) {
     for (std::size_t temp = 0; temp < temp_texts_.size(); ++temp) {
       temp_texts_[temp] =
           MakeItem(TemperatureText(static_cast<std::uint16_t>(temp), settings) + '\t');
     }
   }
-  for (unsigned shock = 0; shock < shock_texts_.size(); ++shock) {
-    shock_texts_[shock] =
-        MakeItem(std::to_string(std::min<unsigned>(shock, settings.MaxShocks)) + '\t');
+  if (settings.IncludeShocks) {
+    for (unsigned shock = 0; shock < shock_texts_.size(); ++shock) {
+      shock_texts_[shock] =
+          MakeItem(std::to_string(std::min<unsigned>(shock, settings.MaxShocks)) + '\t');
+    }
   }
-  for (unsigned lum = 0; lum < lum_texts_.size(); ++lum) {
-    lum_texts_[lum] =
-        MakeItem(std::to_string(LuminanceValue(static_cast<std::uint8_t>(lum), settings)) + '\t');
+  if (settings.IncludeLum) {
+    for (unsigned lum = 0; lum < lum_texts_.size(); ++lum) {
+      lum_texts_[lum] =
+          MakeItem(std::to_string(LuminanceValue(static_cast<std::uint8_t>(lum), settings)) + '\t');
+    }
   }
-  trans_on_ = MakeItem(std::to_string(settings.TransportMax) + '\t');
-  trans_off_ = MakeItem("0\t");
+  if (settings.IncludeTrans) {
+    trans_texts_[0] = MakeItem("0\t");
+    trans_texts_[1] = MakeItem(std::to_string(settings.TransportMax) + '\t');
+  }
 }
 
 std::string RowFormatter::FormatRow(const LogRecord& record, const LogClock& clock,
-                                    bool transported) const {
+                                    bool transported) {
   char row[kMaxRowSize];
   return std::string(row, Format(row, record, clock, transported));
 }

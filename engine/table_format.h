@@ -62,38 +62,42 @@ class RowFormatter {
 
   // Writes the row for `record` and CR LF at `out`, which has room for
   // kMaxRowSize bytes, and returns the end of the row.
-  char* Format(char* out, const LogRecord& record, const LogClock& clock, bool transported) const {
+  char* Format(char* out, const LogRecord& record, const LogClock& clock, bool transported) {
     char* p = out;
     if (date_time_item_) {
-      if (date_) {
-        p = PutTwoDigits(p, static_cast<std::uint64_t>(clock.Day));
-        *p++ = '.';
-        p = PutTwoDigits(p, static_cast<std::uint64_t>(clock.Month));
-        *p++ = '/';
+      // Date, hours and minutes change at most once a minute: keep their
+      // text and add the seconds.
+      auto second = static_cast<std::uint64_t>(clock.TimeOfDay - minute_start_);
+      if (second >= 60 || clock.Day != cached_day_ || clock.Month != cached_month_) {
+        CacheMinute(clock);
+        second = static_cast<std::uint64_t>(clock.TimeOfDay - minute_start_);
       }
-      const auto time = static_cast<std::uint64_t>(clock.TimeOfDay);
-      if (time_) {
-        p = PutTwoDigits(p, time / 3600);
-        *p++ = ':';
-        p = PutSmall(p, time % 3600 / 60);
-      }
+      std::memcpy(p, minute_text_, sizeof minute_text_);
+      p += minute_text_size_;
       if (seconds_) {
         *p++ = ':';
-        p = PutSmall(p, time % 60);
+        p = PutSmall(p, second);
       }
       if (date_ || time_) *p++ = '\t';
     }
-    if (pos_) p = Put(p, pos_texts_[record.Pos & kPosMask]);
-    if (temp_) p = Put(p, temp_texts_[record.Temp & temp_index_mask_]);
-    if (shock_) p = Put(p, shock_texts_[record.Shock & 1023]);
-    if (lum_) p = Put(p, lum_texts_[record.Lum]);
-    if (trans_) p = Put(p, transported ? trans_on_ : trans_off_);
+    // Every item is looked up before anything is stored, so the stores do
+    // not hold up the loads; a column that is off has empty items.
+    const Item pos = pos_texts_[record.Pos & kPosMask];
+    const Item temp = temp_texts_[record.Temp & temp_index_mask_];
+    const Item shock = shock_texts_[record.Shock & 1023];
+    const Item lum = lum_texts_[record.Lum];
+    const Item trans = trans_texts_[transported ? 1 : 0];
+    p = Put(p, pos);
+    p = Put(p, temp);
+    p = Put(p, shock);
+    p = Put(p, lum);
+    p = Put(p, trans);
     *p++ = '\r';
     *p++ = '\n';
     return p;
   }
 
-  std::string FormatRow(const LogRecord& record, const LogClock& clock, bool transported) const;
+  std::string FormatRow(const LogRecord& record, const LogClock& clock, bool transported);
 
  private:
   // An item's text with its tab, copied as a whole 16-byte block.
@@ -116,16 +120,25 @@ class RowFormatter {
     return value < 100 ? PutSmall(p, value) : PutDecimal(p, value);
   }
   static char* PutDecimal(char* p, std::uint64_t value);
+  void CacheMinute(const LogClock& clock);
 
   static const char kTwoDigitTable[201];
 
-  bool date_time_item_, date_, time_, seconds_, pos_, temp_, shock_, lum_, trans_;
+  bool date_time_item_, date_, time_, seconds_;
   std::uint16_t temp_index_mask_;
   std::array<Item, 64> pos_texts_;
-  std::vector<Item> temp_texts_;  // 256, or 65536 for 16-bit temperatures
+  std::vector<Item> temp_texts_;  // 256, or 65536 for 16-bit temperatures, or 1
   std::array<Item, 1024> shock_texts_;
   std::array<Item, 256> lum_texts_;
-  Item trans_on_, trans_off_;
+  std::array<Item, 2> trans_texts_;  // off, on
+
+  // The date/time item up to its seconds for the minute that begins at
+  // minute_start_ on cached_day_.cached_month_.
+  std::int64_t minute_start_ = 0;
+  std::int32_t cached_day_ = -1;
+  std::int32_t cached_month_ = -1;
+  char minute_text_[64];
+  std::size_t minute_text_size_ = 0;
 };
 
 }  // namespace tessellog

@@ -153,7 +153,7 @@ TEST(TableFormat, ShockClipTransportOffAndScaledItems) {
   s.StretchTemp = 2;
   s.CorrectLum = false;
   s.StretchLum = 3;
-  const RowFormatter rows(s);
+  RowFormatter rows(s);
   const LogClock clock = LogClock::Start(s);
   EXPECT_EQ(rows.FormatRow({5, 784, 40, 90}, clock, false), "000101\t80\t100\t270\t0\t\r\n");
   EXPECT_EQ(rows.FormatRow({63, 100, 255, 255}, clock, true), "111111\t510\t100\t765\t7\t\r\n");
@@ -166,8 +166,8 @@ TEST(TableFormat, ShockClipTransportOffAndScaledItems) {
             "000000\t22.50\t0\t21\t0\t\r\n");
 }
 
-std::string ClockText(const LogClock& clock) {
-  const std::string row = RowFormatter(Columns("dts")).FormatRow({}, clock, false);
+std::string ClockText(RowFormatter& rows, const LogClock& clock) {
+  const std::string row = rows.FormatRow({}, clock, false);
   return row.substr(0, row.size() - 3);  // without tab and CR LF
 }
 
@@ -209,8 +209,9 @@ TEST(LogClock, AdvancesTimeAndDate) {
     s.StartMinute = static_cast<std::uint16_t>(c.minute);
     s.StartSecond = static_cast<std::uint16_t>(c.second);
     LogClock clock = LogClock::Start(s);
+    RowFormatter rows(Columns("dts"));  // one formatter follows the clock
     for (const char* expected : c.rows) {
-      EXPECT_EQ(ClockText(clock), expected) << "start " << c.day << "." << c.month;
+      EXPECT_EQ(ClockText(rows, clock), expected) << "start " << c.day << "." << c.month;
       clock.Advance(c.step);
     }
   }
