@@ -1,0 +1,95 @@
+#include "controls.h"
+
+#include <QKeyEvent>
+#include <QValidator>
+#include <algorithm>
+#include <limits>
+
+namespace tessellog {
+
+namespace {
+
+// Qt runs the validator on every change, by the user and by the program, and
+// takes its fixed-up text; letter by letter keeps the length (and so the
+// cursor) unchanged.
+class LowerCaseValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& /*pos*/) const override {
+    for (QChar& c : input) c = c.toLower();
+    return Acceptable;
+  }
+};
+
+QString Lowered(const QString& text) {
+  QString result = text;
+  for (QChar& c : result) c = c.toLower();
+  return result;
+}
+
+constexpr int kNoLimit = std::numeric_limits<int>::max();
+
+}  // namespace
+
+Field::Field(QWidget* parent, const QString& name, int typed_limit, bool lower_case)
+    : QLineEdit(parent), typed_limit_(typed_limit), lower_case_(lower_case) {
+  setObjectName(name);
+  setMaxLength(typed_limit_ > 0 ? typed_limit_ : kNoLimit);
+  if (lower_case_) setValidator(new LowerCaseValidator(this));
+  // Connected before anyone else, so the bound is right again before other
+  // handlers see the change.
+  connect(this, &QLineEdit::textChanged, this, [this] { FitBound(); });
+}
+
+void Field::SetText(const QString& text) {
+  const QString value = lower_case_ ? Lowered(text) : text;
+  if (typed_limit_ > 0 && value.size() > maxLength()) {
+    // Raising the bound keeps the current text, cursor aside; the text is
+    // replaced right after.
+    setMaxLength(static_cast<int>(value.size()));
+  }
+  setText(value);
+  FitBound();
+}
+
+// Lowers the bound after the text got shorter than a long program text.
+// setMaxLength resets cursor and selection, so both are put back.
+void Field::FitBound() {
+  if (typed_limit_ <= 0) return;
+  const int wanted = std::max(typed_limit_, static_cast<int>(text().size()));
+  if (maxLength() <= wanted) return;
+  const int cursor = cursorPosition();
+  const int selection_start = selectionStart();
+  const int selection_length = static_cast<int>(selectedText().size());
+  setMaxLength(wanted);
+  if (selection_start >= 0 && selection_length > 0) {
+    // Keep the cursor at the same end of the selection as before.
+    if (cursor == selection_start) {
+      setSelection(selection_start + selection_length, -selection_length);
+    } else {
+      setSelection(selection_start, selection_length);
+    }
+  } else {
+    setCursorPosition(cursor);
+  }
+}
+
+Button::Button(QWidget* parent, const QString& name, const QString& text)
+    : QPushButton(text, parent) {
+  setObjectName(name);
+  setAutoDefault(false);
+  setDefault(false);
+}
+
+void Button::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  const auto held = event->modifiers() &
+                    (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  if (enter && held == Qt::NoModifier) {
+    click();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
+}
+
+}  // namespace tessellog

@@ -1,0 +1,183 @@
+// The main window: its controls, its two layouts, its input rules and
+// commands, and the start-up and shutdown of the program around it.
+#pragma once
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "choosers.h"
+#include "convert.h"
+#include "key_store.h"
+#include "message_boxes.h"
+#include "settings_view.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QStatusBar;
+
+namespace tessellog {
+
+class Button;
+class Field;
+
+// The two program-wide values without a control. They live for the whole run
+// and are reached by the settings store through the window.
+namespace logunit {
+// Put in place of every "." of a temperature text; one character, or empty
+// only while an empty stored value has been loaded without the start-up
+// default following it.
+extern std::string DecimalSeparator;
+// The window uses the wide layout. Set off as the window is created, then
+// changed only by loading the settings.
+extern bool Wide;
+}  // namespace logunit
+
+class TForm1;
+// The program's main window, set as it comes into being (before InitForm
+// runs) and cleared when it is destroyed.
+extern TForm1* Form1;
+
+class TForm1 : public QWidget, public SettingsView, public ConvertReporter {
+  Q_OBJECT
+ public:
+  // What the window relies on from outside; all must outlive the window.
+  struct Services {
+    KeyStore* store = nullptr;         // the settings key
+    FileChooser* chooser = nullptr;    // OpenDialog and SaveDialog are shown through it
+    MessageBoxes* boxes = nullptr;     // "Fehler" box and the default error box
+    QStringList arguments;             // command-line arguments, program name excluded
+    std::function<QDateTime()> clock;  // local date and time; empty: the machine's
+  };
+
+  // Builds every control in the standard layout and its defaults, then runs
+  // InitForm. An error escaping InitForm goes to the default error box
+  // before the window is shown; the window is then usable as it stands.
+  explicit TForm1(Services services);
+  // Hides the window, runs DoneForm (an error goes to the default error box),
+  // then the controls go.
+  ~TForm1() override;
+
+  // Start-up and shutdown.
+  void InitForm();
+  void DoneForm();
+  void ReadDate();
+  void SaveSettings();
+  void LoadSettings();
+  void wide();
+
+  // Input rules and commands. EditCheck and CheckStartinfo take the field
+  // that was left.
+  void CheckEnable();
+  void EditCheck(Field* field);
+  void CheckStartinfo(Field* field);
+  void FileOpenButtonClick();
+  void FileSaveButtonClick();
+  void RunButtonClick();
+
+  // ConvertReporter.
+  void ShowStatus(const std::string& text) override;
+  void ShowError(const std::string& text) override;
+
+  // SettingsView (and ParameterView).
+  std::string Text(TextField field) const override;
+  bool Checked(CheckBox box) const override;
+  std::string DecimalSeparator() const override;
+  std::int32_t Top() const override;
+  std::int32_t Left() const override;
+  void SetTop(std::int32_t top) override;
+  void SetLeft(std::int32_t left) override;
+  void SetText(TextField field, const std::string& text) override;
+  void SetChecked(CheckBox box, bool checked) override;
+  void SetDecimalSeparator(const std::string& separator) override;
+  bool Wide() const override;
+  void SetWide(bool wide) override;
+
+  // The status line's text.
+  QString StatusText() const;
+  Field* FieldOf(TextField field) const;
+  QCheckBox* BoxOf(CheckBox box) const;
+
+  // The controls, named as in the window definition (object names alike).
+  QGroupBox* AuswertenBox;
+  QGroupBox* OptionenBox;
+  QGroupBox* StartinformationenBox;
+  QGroupBox* ParameterBox;
+  QStatusBar* StatusBar;
+  Button* RunButton;
+  Button* SimpleRunButton;
+
+  QCheckBox* useDate;
+  QCheckBox* useTime;
+  QCheckBox* useSeconds;
+  QCheckBox* usePos;
+  QCheckBox* useTemp;
+  QCheckBox* useShocks;
+  QCheckBox* useLum;
+  QCheckBox* useTrans;
+  QCheckBox* CorrectLum;
+  QCheckBox* Use16BitTemp;
+
+  QLabel* Label10;
+  QLabel* Label11;
+  Field* DayEdit;
+  Field* MonthEdit;
+  Field* HourEdit;
+  Field* MinuteEdit;
+  Field* Secondedit;
+
+  QLabel* Label8;
+  Field* InFile;
+  Button* FileOpenButton;
+  QLabel* Label9;
+  Field* Outfile;
+  Button* BitBtn1;
+  Field* ReduceDataEdit;
+  QLabel* Label2;
+  Field* MaxShocksEdit;
+  QLabel* Label3;
+  Field* TransportDelayEdit;
+  QLabel* Label1;
+  Field* TransportThresholdEdit;
+  QLabel* Label4;
+  Field* TransportMaxEdit;
+  QLabel* Label5;
+  Field* StretchLumEdit;
+  QLabel* Label6;
+  Field* StretchTempEdit;
+  QLabel* Label7;
+
+  FileDialog OpenDialog;
+  FileDialog SaveDialog;
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void BuildControls();
+  void ApplyLayout(bool wide_layout);
+  void BuildFocusOrder();
+  void Connect();
+  void DockStatusBar();
+  void FitWideFrame();
+  void OnFocusChanged(QWidget* old_focus, QWidget* new_focus);
+  void OnEscape();
+  void SetFieldState(Field* field, bool enabled);
+  // Runs a handler; an error leaving it goes to the default error box.
+  void Guarded(const std::function<void()>& handler) noexcept;
+
+  Services services_;
+  QLabel* status_label_;  // the status bar's one text
+  bool wide_layout_ = false;
+  int status_height_ = 23;
+  QElapsedTimer status_painted_;
+};
+
+}  // namespace tessellog

@@ -1,0 +1,49 @@
+#include "pictures.h"
+
+#include <QFontDatabase>
+#include <QPixmap>
+
+#include "pictures/file_button.xpm"
+#include "pictures/main_icon.xpm"
+#include "pictures/run_button.xpm"
+
+namespace tessellog {
+
+namespace {
+
+// A picture holds the enabled glyph on the left, the disabled one on the
+// right, each 16 x 16.
+QIcon GlyphPair(const char* const xpm[]) {
+  const QPixmap both(xpm);
+  QIcon icon;
+  icon.addPixmap(both.copy(0, 0, 16, 16), QIcon::Normal);
+  icon.addPixmap(both.copy(16, 0, 16, 16), QIcon::Disabled);
+  return icon;
+}
+
+}  // namespace
+
+QIcon FileButtonGlyph() {
+  return GlyphPair(file_button_xpm);
+}
+
+QIcon RunButtonGlyph() {
+  return GlyphPair(run_button_xpm);
+}
+
+QIcon MainIcon() {
+  return QIcon(QPixmap(main_icon_xpm));
+}
+
+QFont WindowFont() {
+  const QString family = QFontDatabase::families().contains(QStringLiteral("MS Sans Serif"))
+                             ? QStringLiteral("MS Sans Serif")
+                             : QStringLiteral("Liberation Sans");
+  QFont font(family);
+  font.setPixelSize(11);
+  font.setWeight(QFont::Normal);
+  font.setStyle(QFont::StyleNormal);
+  return font;
+}
+
+}  // namespace tessellog

@@ -1,0 +1,202 @@
+// Start-up (InitForm with the store and the command line) and shutdown
+// (DoneForm).
+#include <QCheckBox>
+#include <QGroupBox>
+
+#include "controls.h"
+#include "support.h"
+
+namespace tessellog::uitest {
+namespace {
+
+using StartupTest = FormTest;
+
+TEST_F(StartupTest, FirstStartShowsTheClockAndTheDefaults) {
+  TForm1& form = Make();
+  EXPECT_EQ(form.DayEdit->text(), QStringLiteral("5"));
+  EXPECT_EQ(form.MonthEdit->text(), QStringLiteral("3"));
+  EXPECT_EQ(form.HourEdit->text(), QStringLiteral("9"));
+  EXPECT_EQ(form.MinuteEdit->text(), QStringLiteral("7"));
+  EXPECT_EQ(form.Secondedit->text(), QStringLiteral("3"));
+  EXPECT_EQ(form.ReduceDataEdit->text(), QStringLiteral("1"));
+  EXPECT_EQ(form.MaxShocksEdit->text(), QStringLiteral("1023"));
+  EXPECT_FALSE(form.Use16BitTemp->isChecked());
+  EXPECT_TRUE(form.Use16BitTemp->isEnabled()) << "the rules have not run";
+  EXPECT_FALSE(form.RunButton->isEnabled());
+  EXPECT_FALSE(form.Wide());
+  EXPECT_EQ(form.DecimalSeparator(), ",");
+  EXPECT_EQ(form.size(), QSize(473, 344));
+  EXPECT_EQ(Form1, &form);
+  EXPECT_TRUE(boxes.calls.empty());
+  EXPECT_FALSE(StoredDword(*store, "TopPos").has_value()) << "loading creates no key";
+}
+
+TEST_F(StartupTest, StoredSettingsReplaceClockAndPosition) {
+  PutDefaultKey(*store);
+  PutText(*store, "StartMonth", "13");
+  PutText(*store, "StartHour", "07");
+  PutText(*store, "ReduceData", "123456");
+  PutDword(*store, "TopPos", 100);
+  PutDword(*store, "LeftPos", static_cast<std::uint32_t>(-20));
+  PutText(*store, "DecimalSeparator", ";;");
+  TForm1& form = Make();
+  EXPECT_EQ(form.MonthEdit->text(), QStringLiteral("13")) << "stored texts are not cleaned";
+  EXPECT_EQ(form.HourEdit->text(), QStringLiteral("07"));
+  EXPECT_EQ(form.ReduceDataEdit->text(), QStringLiteral("123456")) << "nor cut to the limit";
+  EXPECT_EQ(form.pos(), QPoint(-20, 100));
+  EXPECT_EQ(form.DecimalSeparator(), ";");
+  form.show();
+  EXPECT_EQ(form.pos(), QPoint(-20, 100));
+  EXPECT_TRUE(boxes.calls.empty());
+}
+
+TEST_F(StartupTest, FirstArgumentNamesTheLogAndTheOutput) {
+  struct Case {
+    QStringList arguments;
+    const char* infile;
+    const char* outfile;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {{"c:\\logs\\trip.bin"}, "c:\\logs\\trip.bin", "c:\\logs\\trip.txt", "c:\\logs\\"},
+      {{"trip"}, "trip", "trip.txt", ""},
+      {{"c:\\data.old\\trip"}, "c:\\data.old\\trip", "c:\\data.old\\trip.txt", "c:\\data.old\\"},
+      {{"trip.2024.bin"}, "trip.2024.bin", "trip.2024.txt", ""},
+      {{"/home/anna/logs/trip.bin", "second.bin", "third"},
+       "/home/anna/logs/trip.bin",
+       "/home/anna/logs/trip.txt",
+       "/home/anna/logs/"},
+      {{"my trip.bin"}, "my trip.bin", "my trip.txt", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.infile);
+    TForm1& form = Make(c.arguments);
+    EXPECT_EQ(form.InFile->text(), QString::fromUtf8(c.infile));
+    EXPECT_EQ(form.Outfile->text(), QString::fromUtf8(c.outfile));
+    EXPECT_EQ(form.OpenDialog.InitialDir, QString::fromUtf8(c.folder));
+    EXPECT_EQ(form.OpenDialog.FileName, QString::fromUtf8(c.infile));
+    EXPECT_FALSE(form.RunButton->isEnabled()) << "no such file";
+  }
+}
+
+TEST_F(StartupTest, ArgumentNamingAnExistingLogEnablesTheRunButton) {
+  const QString log = WriteFile("trip.bin", "");
+  TForm1& form = Make({log});
+  EXPECT_TRUE(form.RunButton->isEnabled());
+  EXPECT_EQ(form.Outfile->text(), PathOf("trip.txt"));
+}
+
+TEST_F(StartupTest, ArgumentThatChangesTheFileNamesRunsTheRulesAfterLoading) {
+  const QString log = WriteFile("trip.bin", "");
+  struct Case {
+    const char* name;
+    QStringList arguments;
+    const char* stored_infile;
+    const char* stored_outfile;
+    bool sixteen_bit_after;
+  };
+  const std::string in = log.toStdString();
+  const std::string out = PathOf("trip.txt").toStdString();
+  const Case cases[] = {
+      {"no argument", {}, "", "", false},
+      {"argument changes InFile", {log}, "", "", true},
+      {"argument equals the stored names", {log}, in.c_str(), out.c_str(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form.reset();
+    store = MakeMemoryKeyStore();
+    PutDefaultKey(*store);
+    PutText(*store, "InFile", c.stored_infile);
+    PutText(*store, "Outfile", c.stored_outfile);
+    PutDword(*store, "16BitTemp", 0);
+    TForm1& form = Make(c.arguments);
+    EXPECT_EQ(form.Use16BitTemp->isChecked(), c.sixteen_bit_after);
+  }
+}
+
+TEST_F(StartupTest, StoredWideFlagAppliesTheWideLayoutAndIsSavedAgain) {
+  PutDefaultKey(*store);
+  PutDword(*store, "Wide", 1);
+  TForm1& form = Make();
+  EXPECT_TRUE(form.Wide());
+  EXPECT_TRUE(form.SimpleRunButton->isVisibleTo(&form));
+  EXPECT_FALSE(form.RunButton->isVisibleTo(&form));
+  EXPECT_EQ(form.ParameterBox->geometry(), QRect(224, 16, 273, 433));
+  form.show();
+  form.move(30, 40);
+  this->form.reset();
+  EXPECT_EQ(StoredDword(*store, "Wide"), 1u);
+  EXPECT_EQ(StoredDword(*store, "TopPos"), 40u);
+  EXPECT_EQ(StoredDword(*store, "LeftPos"), 30u);
+}
+
+TEST_F(StartupTest, EmptyStoredSeparatorBecomesTheDefault) {
+  PutDefaultKey(*store);
+  PutText(*store, "DecimalSeparator", "");
+  TForm1& form = Make();
+  EXPECT_EQ(form.DecimalSeparator(), ",");
+  this->form.reset();
+  EXPECT_EQ(StoredText(*store, "DecimalSeparator"), ",");
+}
+
+TEST_F(StartupTest, FailedLoadIsShownBeforeTheWindowAndSkipsTheLaterSteps) {
+  PutDefaultKey(*store, {"IncludeTemp"});
+  PutDword(*store, "IncludePos", 0);
+  PutText(*store, "DecimalSeparator", "");
+  PutDword(*store, "Wide", 1);
+  PutText(*store, "StartMonth", "11");
+  TForm1& form = Make({PathOf("trip.bin")});
+  ASSERT_EQ(boxes.calls.size(), 1u);
+  EXPECT_EQ(boxes.calls[0].kind, BoxCall::kDefault);
+  EXPECT_EQ(boxes.calls[0].text, QStringLiteral("Konnte Daten für 'IncludeTemp' nicht holen"));
+  EXPECT_FALSE(boxes.calls[0].window_visible);
+  EXPECT_EQ(boxes.calls[0].status, QStringLiteral("Tessellog 2.2")) << "Form1 was set";
+  // Loaded before the failure: applied.
+  EXPECT_EQ(form.MonthEdit->text(), QStringLiteral("11"));
+  EXPECT_FALSE(form.usePos->isChecked());
+  // The separator default, the argument and the wide layout: skipped.
+  EXPECT_EQ(form.DecimalSeparator(), "");
+  EXPECT_TRUE(form.InFile->text().isEmpty());
+  EXPECT_FALSE(form.Wide());
+  EXPECT_FALSE(form.SimpleRunButton->isVisibleTo(&form));
+  EXPECT_EQ(form.size(), QSize(473, 344));
+  // The window is usable, and the next save makes the key whole again.
+  this->form.reset();
+  EXPECT_EQ(StoredDword(*store, "IncludeTemp"), 1u);
+  EXPECT_EQ(StoredDword(*store, "Wide"), 0u);
+  EXPECT_EQ(StoredText(*store, "DecimalSeparator"), "");
+}
+
+TEST_F(StartupTest, ClosingSavesEverySetting) {
+  Make();
+  form->useTemp->setChecked(false);
+  form.reset();
+  EXPECT_EQ(StoredDword(*store, "TopPos"), 334u);
+  EXPECT_EQ(StoredDword(*store, "LeftPos"), 456u);
+  EXPECT_EQ(StoredText(*store, "InFile"), "");
+  EXPECT_EQ(StoredText(*store, "StartMonth"), "3");
+  EXPECT_EQ(StoredText(*store, "StartSecond"), "3");
+  EXPECT_EQ(StoredText(*store, "MaxShocks"), "1023");
+  EXPECT_EQ(StoredText(*store, "DecimalSeparator"), ",");
+  EXPECT_EQ(StoredDword(*store, "IncludeTemp"), 0u);
+  EXPECT_EQ(StoredDword(*store, "IncludeLum"), 1u);
+  EXPECT_EQ(StoredDword(*store, "16BitTemp"), 0u);
+  EXPECT_EQ(StoredDword(*store, "Wide"), 0u);
+  EXPECT_TRUE(boxes.calls.empty());
+  EXPECT_EQ(Form1, nullptr);
+}
+
+TEST_F(StartupTest, FailedSaveAtExitIsShownAfterTheWindowVanished) {
+  store = std::make_unique<RefusingKeyStore>();
+  Make();
+  form->show();
+  form.reset();
+  ASSERT_EQ(boxes.calls.size(), 1u);
+  EXPECT_EQ(boxes.calls[0].kind, BoxCall::kDefault);
+  EXPECT_EQ(boxes.calls[0].text, QStringLiteral("Konnte Daten für 'TopPos' nicht setzen"));
+  EXPECT_FALSE(boxes.calls[0].window_visible);
+}
+
+}  // namespace
+}  // namespace tessellog::uitest

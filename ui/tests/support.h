@@ -1,0 +1,104 @@
+// Shared pieces of the window tests: recording stand-ins for the message
+// boxes and the choosers, key helpers, and a fixture that builds the window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "choosers.h"
+#include "key_store.h"
+#include "logunit.h"
+#include "message_boxes.h"
+
+namespace tessellog::uitest {
+
+// One box that would have been shown, with the window's state at that time.
+struct BoxCall {
+  enum Kind { kError, kDefault } kind;
+  QString text;    // as handed over (the default box adds the ".")
+  QString status;  // status line of Form1 while the box is open
+  bool window_visible = false;
+  bool window_enabled = false;
+};
+
+class RecordingBoxes : public MessageBoxes {
+ public:
+  void ShowError(const QString& text) override { Record(BoxCall::kError, text); }
+  void ShowDefaultError(const QString& message) override { Record(BoxCall::kDefault, message); }
+  std::vector<BoxCall> calls;
+
+ private:
+  void Record(BoxCall::Kind kind, const QString& text);
+};
+
+// Answers the choosers from a queue (nothing queued: cancel) and keeps what
+// each was shown with.
+class ScriptedChooser : public FileChooser {
+ public:
+  std::optional<ChosenFile> OpenFile(QWidget* parent, const FileDialog& dialog) override;
+  std::optional<ChosenFile> SaveFile(QWidget* parent, const FileDialog& dialog) override;
+
+  // An answer with an empty name cancels.
+  std::deque<ChosenFile> answers;
+  std::vector<FileDialog> opened;
+  std::vector<FileDialog> saved;
+
+ private:
+  std::optional<ChosenFile> Next();
+};
+
+// A key that can be neither opened nor created.
+class RefusingKeyStore : public KeyStore {
+ public:
+  long CreateKey(std::unique_ptr<OpenKey>* key) override;
+  long OpenExistingKey(std::unique_ptr<OpenKey>* key) override;
+};
+
+// Key helpers over any store.
+void PutText(KeyStore& store, const std::string& name, const std::string& text);
+void PutDword(KeyStore& store, const std::string& name, std::uint32_t value);
+std::optional<std::string> StoredText(KeyStore& store, const std::string& name);
+std::optional<std::uint32_t> StoredDword(KeyStore& store, const std::string& name);
+
+// All 28 values as a save of a default window writes them (start fields of
+// 5 March 09:07:03), except the names in `skip`.
+void PutDefaultKey(KeyStore& store, const std::vector<std::string>& skip = {});
+
+// The date and time the fixture's clock shows: 5 March, 09:07:03.
+QDateTime FixedNow();
+
+// A log of 4-byte records.
+std::string Records(const std::vector<std::vector<unsigned char>>& records);
+
+class FormTest : public ::testing::Test {
+ protected:
+  FormTest();
+  ~FormTest() override;
+
+  // Creates the window (InitForm runs inside) with the fixture's services.
+  TForm1& Make(const QStringList& arguments = {});
+  // Shows the window and makes it the active window.
+  void ShowActive();
+  // Moves the focus to `widget` as a click would, with the window active.
+  void FocusByMouse(QWidget* widget);
+  // Writes a file into the scratch folder and returns its full name.
+  QString WriteFile(const QString& name, const std::string& bytes);
+  QString PathOf(const QString& name) const;
+  std::string ReadFile(const QString& path) const;
+
+  std::unique_ptr<KeyStore> store;
+  RecordingBoxes boxes;
+  ScriptedChooser chooser;
+  QTemporaryDir dir;
+  std::unique_ptr<TForm1> form;
+};
+
+}  // namespace tessellog::uitest
