@@ -1,6 +1,9 @@
 #include "convert.h"
 
+#include <charconv>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "error.h"
 #include "io_failure.h"
@@ -28,11 +31,20 @@ void WriteTable(const ConvertSettings& settings, ConvertReporter& reporter, LogR
   const std::int64_t step = std::int64_t{settings.ReduceData} * 5;
   const unsigned dropped_per_row = settings.ReduceData > 1 ? settings.ReduceData - 1u : 0u;
 
+  // One status text, rebuilt in place every 100 passes.
+  const std::string_view status_prefix = "Auswertung läuft... (Zeile ";
+  std::string status(status_prefix);
+  status.reserve(status_prefix.size() + 24);
+
   table.Append(HeaderLine(settings));
   for (;;) {
     ++passes;
     if (passes % 100 == 0) {
-      reporter.ShowStatus("Auswertung läuft... (Zeile " + std::to_string(passes) + ")");
+      char digits[24];
+      const auto end = std::to_chars(digits, digits + sizeof digits, passes).ptr;
+      status.resize(status_prefix.size());
+      status.append(digits, end).push_back(')');
+      reporter.ShowStatus(status);
     }
     const LogRecord record = log.ReadRecord();
     if (IsEndMarker(record)) break;

@@ -102,9 +102,7 @@ LogClock LogClock::Start(const ConvertSettings& settings) {
   return clock;
 }
 
-void LogClock::Advance(std::int64_t step) {
-  TimeOfDay += step;
-  if (TimeOfDay < 86400) return;
+void LogClock::PassMidnight() {
   TimeOfDay -= 86400;
   ++Day;
   if (Day > MonthLengths[std::clamp(Month, 1, 12) - 1]) {
@@ -118,8 +116,9 @@ const char RowFormatter::kTwoDigitTable[201] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-RowFormatter::Item RowFormatter::MakeItem(std::string_view text) {
-  Item item{};
+template <typename ItemType>
+ItemType RowFormatter::MakeItem(std::string_view text) {
+  ItemType item{};
   // Every text built here is far shorter; the cut only guards the block.
   item.size = static_cast<std::uint8_t>(std::min(text.size(), sizeof item.text));
   std::memcpy(item.text, text.data(), item.size);
@@ -173,30 +172,30 @@ RowFormatter::RowFormatter(const ConvertSettings& settings)
       trans_texts_{} {
   if (settings.IncludePos) {
     for (unsigned pos = 0; pos < pos_texts_.size(); ++pos) {
-      pos_texts_[pos] = MakeItem(BinaryDigits(pos) + '\t');
+      pos_texts_[pos] = MakeItem<ShortItem>(BinaryDigits(pos) + '\t');
     }
   }
   if (settings.IncludeTemp) {
     for (std::size_t temp = 0; temp < temp_texts_.size(); ++temp) {
       temp_texts_[temp] =
-          MakeItem(TemperatureText(static_cast<std::uint16_t>(temp), settings) + '\t');
+          MakeItem<LongItem>(TemperatureText(static_cast<std::uint16_t>(temp), settings) + '\t');
     }
   }
   if (settings.IncludeShocks) {
     for (unsigned shock = 0; shock < shock_texts_.size(); ++shock) {
       shock_texts_[shock] =
-          MakeItem(std::to_string(std::min<unsigned>(shock, settings.MaxShocks)) + '\t');
+          MakeItem<ShortItem>(std::to_string(std::min<unsigned>(shock, settings.MaxShocks)) + '\t');
     }
   }
   if (settings.IncludeLum) {
     for (unsigned lum = 0; lum < lum_texts_.size(); ++lum) {
-      lum_texts_[lum] =
-          MakeItem(std::to_string(LuminanceValue(static_cast<std::uint8_t>(lum), settings)) + '\t');
+      lum_texts_[lum] = MakeItem<LongItem>(
+          std::to_string(LuminanceValue(static_cast<std::uint8_t>(lum), settings)) + '\t');
     }
   }
   if (settings.IncludeTrans) {
-    trans_texts_[0] = MakeItem("0\t");
-    trans_texts_[1] = MakeItem(std::to_string(settings.TransportMax) + '\t');
+    trans_texts_[0] = MakeItem<ShortItem>("0\t");
+    trans_texts_[1] = MakeItem<ShortItem>(std::to_string(settings.TransportMax) + '\t');
   }
 }
 

@@ -49,7 +49,13 @@ struct LogClock {
 
   // Adds `step` seconds, passing at most one midnight per call. The month
   // length is looked up with the month clamped into 1..12.
-  void Advance(std::int64_t step);
+  void Advance(std::int64_t step) {
+    TimeOfDay += step;
+    if (TimeOfDay >= 86400) PassMidnight();
+  }
+
+ private:
+  void PassMidnight();
 };
 
 // Builds rows by copying texts prepared once per run.
@@ -80,18 +86,26 @@ class RowFormatter {
       }
       if (date_ || time_) *p++ = '\t';
     }
-    // Every item is looked up before anything is stored, so the stores do
-    // not hold up the loads; a column that is off has empty items.
-    const Item pos = pos_texts_[record.Pos & kPosMask];
-    const Item temp = temp_texts_[record.Temp & temp_index_mask_];
-    const Item shock = shock_texts_[record.Shock & 1023];
-    const Item lum = lum_texts_[record.Lum];
-    const Item trans = trans_texts_[transported ? 1 : 0];
-    p = Put(p, pos);
-    p = Put(p, temp);
-    p = Put(p, shock);
-    p = Put(p, lum);
-    p = Put(p, trans);
+    // Every item and its size are looked up before anything is stored, so
+    // that the stores cannot hold up the loads; a column that is off has
+    // empty items.
+    const ShortItem& pos = pos_texts_[record.Pos & kPosMask];
+    const LongItem& temp = temp_texts_[record.Temp & temp_index_mask_];
+    const ShortItem& shock = shock_texts_[record.Shock & 1023];
+    const LongItem& lum = lum_texts_[record.Lum];
+    const ShortItem& trans = trans_texts_[transported ? 1 : 0];
+    const std::size_t pos_size = pos.size, temp_size = temp.size, shock_size = shock.size,
+                      lum_size = lum.size, trans_size = trans.size;
+    std::memcpy(p, &pos, sizeof(ShortItem));
+    p += pos_size;
+    std::memcpy(p, &temp, sizeof(LongItem));
+    p += temp_size;
+    std::memcpy(p, &shock, sizeof(ShortItem));
+    p += shock_size;
+    std::memcpy(p, &lum, sizeof(LongItem));
+    p += lum_size;
+    std::memcpy(p, &trans, sizeof(ShortItem));
+    p += trans_size;
     *p++ = '\r';
     *p++ = '\n';
     return p;
@@ -101,17 +115,19 @@ class RowFormatter {
 
  private:
   // An item's text with its tab, copied as a whole 16-byte block.
+  // An item's text with its tab, copied as a whole block; the size byte
+  // and whatever follows the text are overwritten by the next part of the
+  // row. Short items keep the hot tables small enough for the L1 cache.
+  template <std::size_t kBlock>
   struct Item {
-    char text[15];
+    char text[kBlock - 1];
     std::uint8_t size;
   };
-  static_assert(sizeof(Item) == 16);
-  static Item MakeItem(std::string_view text);
+  using ShortItem = Item<8>;  // position, shock (at most 1023), transport
+  using LongItem = Item<16>;  // temperature, luminance
+  template <typename ItemType>
+  static ItemType MakeItem(std::string_view text);
 
-  static char* Put(char* p, const Item& item) {
-    std::memcpy(p, &item, sizeof item);
-    return p + item.size;
-  }
   static char* PutSmall(char* p, std::uint64_t value) {  // value < 100
     std::memcpy(p, &kTwoDigitTable[value * 2], 2);
     return p + 2;
@@ -126,18 +142,18 @@ class RowFormatter {
 
   bool date_time_item_, date_, time_, seconds_;
   std::uint16_t temp_index_mask_;
-  std::array<Item, 64> pos_texts_;
-  std::vector<Item> temp_texts_;  // 256, or 65536 for 16-bit temperatures, or 1
-  std::array<Item, 1024> shock_texts_;
-  std::array<Item, 256> lum_texts_;
-  std::array<Item, 2> trans_texts_;  // off, on
+  std::array<ShortItem, 64> pos_texts_;
+  std::vector<LongItem> temp_texts_;  // 256, or 65536 for 16-bit temperatures, or 1
+  std::array<ShortItem, 1024> shock_texts_;
+  std::array<LongItem, 256> lum_texts_;
+  std::array<ShortItem, 2> trans_texts_;  // off, on
 
   // The date/time item up to its seconds for the minute that begins at
   // minute_start_ on cached_day_.cached_month_.
   std::int64_t minute_start_ = 0;
   std::int32_t cached_day_ = -1;
   std::int32_t cached_month_ = -1;
-  char minute_text_[64];
+  char minute_text_[48];
   std::size_t minute_text_size_ = 0;
 };
 
