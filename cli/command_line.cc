@@ -107,12 +107,12 @@ bool IsOneCharacter(std::string_view text) {
   return true;
 }
 
-struct OptionSpec {
+struct KnownOption {
   std::string_view name;  // long name without "--"
   bool takes_value;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr KnownOption kOptions[] = {
     {"output", true},          {"columns", true},           {"correct-lum", false},
     {"no-correct-lum", false}, {"16bit-temp", false},       {"reduce", true},
     {"max-shocks", true},      {"transport-delay", true},   {"transport-threshold", true},
@@ -223,19 +223,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const StartTi
     } else {
       return UsageError("unknown option '" + arg + "'");
     }
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& candidate : kOptions) {
-      if (candidate.name == name) spec = &candidate;
+    const KnownOption* known = nullptr;
+    for (const KnownOption& candidate : kOptions) {
+      if (candidate.name == name) known = &candidate;
     }
-    if (spec == nullptr) return UsageError("unknown option '" + arg + "'");
+    if (known == nullptr) return UsageError("unknown option '" + arg + "'");
     const std::string shown = arg.substr(0, arg.find('='));
-    if (spec->takes_value && !value) {
+    if (known->takes_value && !value) {
       if (i + 1 >= args.size()) return UsageError("option '" + shown + "' needs a value");
       value = args[++i];
-    } else if (!spec->takes_value && value) {
+    } else if (!known->takes_value && value) {
       return UsageError("option '" + shown + "' takes no value");
     }
-    if (!Apply(spec->name, value.value_or(""), result)) return UsageError(result.error);
+    if (!Apply(known->name, value.value_or(""), result)) return UsageError(result.error);
     if (result.action == Action::kHelp || result.action == Action::kVersion) return result;
   }
   if (result.logs.empty()) return UsageError("no LOGFILE given");
