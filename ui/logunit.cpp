@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolTip>
 #include <QWindow>
 #include <algorithm>
@@ -230,6 +231,12 @@ void TForm1::BuildControls() {
   RunButton->raise();
   SimpleRunButton->raise();
 
+  // A widget's style does not pass on to its children: every control gets it.
+  if (QStyle* style = WindowStyle()) {
+    setStyle(style);
+    for (QWidget* control : findChildren<QWidget*>()) control->setStyle(style);
+  }
+
   for (Field* field : findChildren<Field*>()) SetFieldState(field, true);
   // Qt shows tool-tips on disabled controls too; the filter stops that.
   for (QWidget* control : findChildren<QWidget*>()) {
@@ -376,7 +383,7 @@ void TForm1::InitForm() {
   logunit::Wide = false;
   ReadDate();
   LoadSettings();
-  if (logunit::DecimalSeparator.empty()) logunit::DecimalSeparator = ",";
+  if (logunit::DecimalSeparator.empty()) logunit::DecimalSeparator.assign(1, ',');
   if (!services_.arguments.isEmpty()) {
     InFile->SetText(services_.arguments.first());
     const std::string name = ToStd(InFile->text());

@@ -1,7 +1,10 @@
 #include "pictures.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include "pictures/file_button.xpm"
 #include "pictures/main_icon.xpm"
@@ -44,6 +47,16 @@ QFont WindowFont() {
   font.setWeight(QFont::Normal);
   font.setStyle(QFont::StyleNormal);
   return font;
+}
+
+QStyle* WindowStyle() {
+  // Owned by the application object, so it outlives every window.
+  static QStyle* const style = [] {
+    QStyle* created = QStyleFactory::create(QStringLiteral("Windows"));
+    if (created != nullptr) created->setParent(qApp);
+    return created;
+  }();
+  return style;
 }
 
 }  // namespace tessellog

@@ -1,8 +1,10 @@
-// The program's own pictures and the window font.
+// The program's own pictures and the window's look: font and style.
 #pragma once
 
 #include <QFont>
 #include <QIcon>
+
+class QStyle;
 
 namespace tessellog {
 
@@ -16,5 +18,11 @@ QIcon MainIcon();
 // "MS Sans Serif" at 11 pixels where it is installed, else Liberation Sans
 // (metric-compatible with the Windows sans fonts) at the same pixel size.
 QFont WindowFont();
+
+// Qt's built-in "Windows" style, shared by every control of the main window
+// (null where Qt was built without it). The window's pixel layout was drawn
+// for those metrics: a group box's frame line runs through its caption,
+// check indicators are 13 pixels, fields have a 2-pixel sunken border.
+QStyle* WindowStyle();
 
 }  // namespace tessellog

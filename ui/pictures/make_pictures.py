@@ -146,7 +146,10 @@ def icon():
     curve = [22, 21, 19, 17, 16, 16, 17, 19, 20, 20, 18, 15, 13, 12, 12, 13, 15, 16, 16, 15]
     for i, y in enumerate(curve):
         x = left + 2 + i
-        px[y][x] = "r"
+        # Joined to the previous point by a vertical run.
+        previous = curve[i - 1] if i > 0 else y
+        for yy in range(min(y, previous), max(y, previous) + 1):
+            px[yy][x] = "r"
         px[y + 1][x] = "m"
     # A blue shock mark at the bottom.
     for x in range(left + 2, right - 1, 3):
