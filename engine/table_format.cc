@@ -154,12 +154,18 @@ void RowFormatter::CacheMinute(const LogClock& clock) {
     *p++ = ':';
     p = PutSmall(p, time % 3600 / 60);
   }
+  if (seconds_) {
+    *p++ = ':';
+    seconds_offset_ = static_cast<std::size_t>(p - minute_text_);
+    p += 2;
+  }
+  if (date_ || time_) *p++ = '\t';
   minute_text_size_ = static_cast<std::size_t>(p - minute_text_);
+  if (!seconds_) seconds_offset_ = minute_text_size_;
 }
 
 RowFormatter::RowFormatter(const ConvertSettings& settings)
-    : date_time_item_(settings.IncludeDate || settings.IncludeTime || settings.IncludeSeconds),
-      date_(settings.IncludeDate),
+    : date_(settings.IncludeDate),
       time_(settings.IncludeTime),
       seconds_(settings.IncludeSeconds),
       temp_index_mask_(!settings.IncludeTemp   ? 0

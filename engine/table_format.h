@@ -69,23 +69,23 @@ class RowFormatter {
   // Writes the row for `record` and CR LF at `out`, which has room for
   // kMaxRowSize bytes, and returns the end of the row.
   char* Format(char* out, const LogRecord& record, const LogClock& clock, bool transported) {
-    char* p = out;
-    if (date_time_item_) {
-      // Date, hours and minutes change at most once a minute: keep their
-      // text and add the seconds.
-      auto second = static_cast<std::uint64_t>(clock.TimeOfDay - minute_start_);
-      if (second >= 60 || clock.Day != cached_day_ || clock.Month != cached_month_) {
-        CacheMinute(clock);
-        second = static_cast<std::uint64_t>(clock.TimeOfDay - minute_start_);
-      }
-      std::memcpy(p, minute_text_, sizeof minute_text_);
-      p += minute_text_size_;
-      if (seconds_) {
-        *p++ = ':';
-        p = PutSmall(p, second);
-      }
-      if (date_ || time_) *p++ = '\t';
+    // The date/time item changes its date, hours and minutes at most once
+    // a minute: its text is kept with a gap for the seconds, which go in
+    // (at the item's end, where the next item overwrites them, when the
+    // seconds are not shown).
+    const auto second = static_cast<std::uint64_t>(clock.TimeOfDay - minute_start_);
+    if (second >= 60 || clock.Day != cached_day_ || clock.Month != cached_month_) {
+      CacheMinute(clock);
+      return Format(out, record, clock, transported);
     }
+    char* p = out;
+    if (minute_text_size_ <= 16) {
+      std::memcpy(p, minute_text_, 16);
+    } else {
+      std::memcpy(p, minute_text_, sizeof minute_text_);
+    }
+    std::memcpy(p + seconds_offset_, &kTwoDigitTable[second * 2], 2);
+    p += minute_text_size_;
     // Every item and its size are looked up before anything is stored, so
     // that the stores cannot hold up the loads; a column that is off has
     // empty items.
@@ -140,7 +140,7 @@ class RowFormatter {
 
   static const char kTwoDigitTable[201];
 
-  bool date_time_item_, date_, time_, seconds_;
+  bool date_, time_, seconds_;
   std::uint16_t temp_index_mask_;
   std::array<ShortItem, 64> pos_texts_;
   std::vector<LongItem> temp_texts_;  // 256, or 65536 for 16-bit temperatures, or 1
@@ -148,13 +148,15 @@ class RowFormatter {
   std::array<LongItem, 256> lum_texts_;
   std::array<ShortItem, 2> trans_texts_;  // off, on
 
-  // The date/time item up to its seconds for the minute that begins at
-  // minute_start_ on cached_day_.cached_month_.
+  // The date/time item with its tab for the minute that begins at
+  // minute_start_ on cached_day_.cached_month_; the seconds belong at
+  // seconds_offset_.
   std::int64_t minute_start_ = 0;
   std::int32_t cached_day_ = -1;
   std::int32_t cached_month_ = -1;
   char minute_text_[48];
   std::size_t minute_text_size_ = 0;
+  std::size_t seconds_offset_ = 0;
 };
 
 }  // namespace tessellog
