@@ -1,5 +1,6 @@
 #include "convert.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -19,51 +20,108 @@ void ReportForeseenFailure(ConvertReporter& reporter, const char* message) {
   reporter.ShowError(message);
 }
 
-// The loop from the header to the end marker or the end of the file. Any
-// I/O failure leaves as IoFailure at once.
-void WriteTable(const ConvertSettings& settings, ConvertReporter& reporter, LogReader& log,
-                OutputFile& table) {
-  RowFormatter rows(settings);
-  LogClock clock = LogClock::Start(settings);
-  // 64 bits throughout: none of these may wrap, however long the log.
-  std::int64_t passes = 0;
-  std::int64_t transport_countdown = 0;
-  const std::int64_t step = std::int64_t{settings.ReduceData} * 5;
-  const unsigned dropped_per_row = settings.ReduceData > 1 ? settings.ReduceData - 1u : 0u;
+// One run from the header to the end marker or the end of the file, for
+// records of kRecordSize bytes. Any I/O failure leaves as IoFailure at once.
+template <std::size_t kRecordSize>
+class TableWriter {
+ public:
+  TableWriter(const ConvertSettings& settings, ConvertReporter& reporter, LogReader& log,
+              OutputFile& table)
+      : settings_(settings),
+        reporter_(reporter),
+        log_(log),
+        table_(table),
+        rows_(settings),
+        clock_(LogClock::Start(settings)),
+        step_(std::int64_t{settings.ReduceData} * 5),
+        dropped_per_row_(settings.ReduceData > 1 ? settings.ReduceData - 1u : 0u),
+        status_(kStatusPrefix) {}
 
-  // One status text, rebuilt in place every 100 passes.
-  const std::string_view status_prefix = "Auswertung läuft... (Zeile ";
-  std::string status(status_prefix);
-  status.reserve(status_prefix.size() + 24);
-
-  table.Append(HeaderLine(settings));
-  for (;;) {
-    ++passes;
-    if (passes % 100 == 0) {
-      char digits[24];
-      const auto end = std::to_chars(digits, digits + sizeof digits, passes).ptr;
-      status.resize(status_prefix.size());
-      status.append(digits, end).push_back(')');
-      reporter.ShowStatus(status);
+  void Write() {
+    table_.Append(HeaderLine(settings_));
+    while (CheckedPass() && BufferedPasses()) {
     }
-    const LogRecord record = log.ReadRecord();
-    if (IsEndMarker(record)) break;
-    // The dropped records follow the used one; their shocks count for its row.
-    for (unsigned i = 0; i < dropped_per_row; ++i) {
-      if (log.SkipRecord() >= settings.TransportThreshold) {
-        transport_countdown = settings.TransportDelay;
-      }
-    }
-    if (record.Shock >= settings.TransportThreshold) transport_countdown = settings.TransportDelay;
-
-    char* row = table.Reserve(RowFormatter::kMaxRowSize);
-    table.Commit(rows.Format(row, record, clock, transport_countdown > 0));
-
-    clock.Advance(step);
-    if (transport_countdown > 0) transport_countdown -= step;
-    if (log.AtEnd()) break;
   }
-}
+
+ private:
+  static constexpr std::string_view kStatusPrefix = "Auswertung läuft... (Zeile ";
+
+  // One pass as the run defines it; false once the table is complete.
+  bool CheckedPass() {
+    ++passes_;
+    if (passes_ % 100 == 0) ShowProgress();
+    const LogRecord record = log_.ReadRecord();
+    if (IsEndMarker(record)) return false;
+    // The dropped records follow the used one; their shocks count for its row.
+    for (unsigned i = 0; i < dropped_per_row_; ++i) {
+      if (log_.SkipRecord() >= settings_.TransportThreshold) StartTransport();
+    }
+    char* row = table_.Reserve(RowFormatter::kMaxRowSize);
+    table_.Commit(WriteRow(row, record));
+    return !log_.AtEnd();
+  }
+
+  // The same passes, as many in a row as need no read, no write and no
+  // status text, without checking for each that they do not. AtEnd is
+  // false but after the last of them, since whole records are left.
+  bool BufferedPasses() {
+    const std::uint64_t passes =
+        std::min({std::uint64_t{99} - static_cast<std::uint64_t>(passes_ % 100),
+                  std::uint64_t{log_.BufferedRecords() / (dropped_per_row_ + 1u)},
+                  std::uint64_t{table_.Room() / RowFormatter::kMaxRowSize}});
+    if (passes == 0) return true;
+    char* out = table_.Position();
+    for (std::uint64_t i = 0; i < passes; ++i) {
+      ++passes_;
+      const LogRecord record = log_.template ReadBufferedRecord<kRecordSize>();
+      if (IsEndMarker(record)) {
+        table_.Commit(out);
+        return false;
+      }
+      for (unsigned d = 0; d < dropped_per_row_; ++d) {
+        if (log_.template SkipBufferedRecord<kRecordSize>() >= settings_.TransportThreshold) {
+          StartTransport();
+        }
+      }
+      out = WriteRow(out, record);
+    }
+    table_.Commit(out);
+    return !log_.AtEnd();
+  }
+
+  void StartTransport() { transport_countdown_ = settings_.TransportDelay; }
+
+  // The row of a used record, its dropped records consumed already; then
+  // the clock and the countdown move on by one step.
+  char* WriteRow(char* out, const LogRecord& record) {
+    if (record.Shock >= settings_.TransportThreshold) StartTransport();
+    char* end = rows_.Format(out, record, clock_, transport_countdown_ > 0);
+    clock_.Advance(step_);
+    if (transport_countdown_ > 0) transport_countdown_ -= step_;
+    return end;
+  }
+
+  void ShowProgress() {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, passes_).ptr;
+    status_.resize(kStatusPrefix.size());
+    status_.append(digits, end).push_back(')');
+    reporter_.ShowStatus(status_);
+  }
+
+  const ConvertSettings& settings_;
+  ConvertReporter& reporter_;
+  LogReader& log_;
+  OutputFile& table_;
+  RowFormatter rows_;
+  LogClock clock_;
+  // 64 bits throughout: none of these may wrap, however long the log.
+  std::int64_t passes_ = 0;
+  std::int64_t transport_countdown_ = 0;
+  const std::int64_t step_;
+  const unsigned dropped_per_row_;
+  std::string status_;  // rebuilt in place every 100 passes
+};
 
 }  // namespace
 
@@ -82,7 +140,11 @@ void Convert(const ConvertSettings& settings, ConvertReporter& reporter) {
     return;
   }
   try {
-    WriteTable(settings, reporter, log, table);
+    if (record_size == kRecordSize16BitTemp) {
+      TableWriter<kRecordSize16BitTemp>(settings, reporter, log, table).Write();
+    } else {
+      TableWriter<kRecordSize8BitTemp>(settings, reporter, log, table).Write();
+    }
     log.Close();
     table.Close();
   } catch (const IoFailure& failure) {

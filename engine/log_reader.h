@@ -37,6 +37,26 @@ class LogReader {
   // end marker here is a record like any other.
   std::uint16_t SkipRecord() { return DecodeShock(Take()); }
 
+  // Whole records in the buffer: so many reads need no system call.
+  std::size_t BufferedRecords() const {
+    return static_cast<std::size_t>(end_ - next_) / record_size_;
+  }
+
+  // ReadRecord and SkipRecord for a record that BufferedRecords() counts,
+  // with the record size opened as `kRecordSize`.
+  template <std::size_t kRecordSize>
+  LogRecord ReadBufferedRecord() {
+    const unsigned char* record = next_;
+    next_ += kRecordSize;
+    return DecodeRecord(record, kRecordSize);
+  }
+  template <std::size_t kRecordSize>
+  std::uint16_t SkipBufferedRecord() {
+    const unsigned char* record = next_;
+    next_ += kRecordSize;
+    return DecodeShock(record);
+  }
+
   // True when every byte of the file has been consumed. Asks the system for
   // the size only once the buffer is used up.
   bool AtEnd() { return next_ < end_ ? false : AtEndOfBuffer(); }

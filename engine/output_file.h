@@ -36,6 +36,10 @@ class OutputFile {
   }
   void Commit(char* end) { end_ = end; }
 
+  // Bytes that fit before the buffer must be written, and where they go.
+  std::size_t Room() const { return static_cast<std::size_t>(limit_ - end_); }
+  char* Position() const { return end_; }
+
   void Append(std::string_view text) {
     char* p = Reserve(text.size());
     std::memcpy(p, text.data(), text.size());

@@ -1,6 +1,7 @@
 // Whole runs over small logs made here, compared byte for byte.
 #include <gtest/gtest.h>
 
+#include "table_format.h"
 #include "test_support.h"
 
 namespace tessellog {
@@ -183,6 +184,40 @@ TEST_F(ConvertTest, ReduceThreeWritesEveryThirdRecordFifteenSecondsApart) {
   r = RunConvert(s);
   EXPECT_EQ(r.output, std::string(rows).substr(0, std::string(rows).rfind("00:01:20")));
   EXPECT_EQ(r.error, "Lesen nach Dateiende (EOF)");
+}
+
+TEST_F(ConvertTest, ManyBuffersOfFiveByteRecordsWithDroppedRecords) {
+  // Records straddle the read buffer's refills; rows and transport follow
+  // the records exactly across them.
+  constexpr int kGroups = 66668;
+  Bytes log;
+  std::string expected = "Lage\tShock\tTrans\t\r\n";
+  std::int64_t countdown = 0;
+  for (int group = 0; group < kGroups; ++group) {
+    bool shock_in_group = false;
+    for (int r = 0; r < 3; ++r) {
+      const int i = group * 3 + r;
+      const unsigned shock = i % 997 == 0 ? 700 : 0;
+      shock_in_group = shock_in_group || shock > 0;
+      log.insert(log.end(), {static_cast<std::uint8_t>(((shock >> 8) << 6) | (i % 64)),
+                             static_cast<std::uint8_t>(shock & 255), 1, 2, 3});
+    }
+    if (shock_in_group) countdown = 60;
+    const int second = group * 15 % 60;
+    expected += std::string(":") + char('0' + second / 10) + char('0' + second % 10);
+    expected += BinaryDigits(group * 3 % 64) + "\t" + (group % 997 == 0 ? "700" : "0") + "\t" +
+                (countdown > 0 ? "255" : "0") + "\t\r\n";
+    if (countdown > 0) countdown -= 15;
+  }
+  ConvertSettings s = OnlyTransport(Prepare(log));
+  s.Use16BitTemp = true;
+  s.ReduceData = 3;
+  s.IncludeSeconds = s.IncludePos = s.IncludeShocks = true;
+  const RunResult r = RunConvert(s);
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.events.size(), std::size_t{kGroups / 100});
+  ASSERT_EQ(r.output.size(), expected.size());
+  EXPECT_TRUE(r.output == expected);
 }
 
 TEST_F(ConvertTest, ReduceZeroKeepsEveryRecordAtTheStartTime) {
