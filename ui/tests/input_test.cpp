@@ -143,6 +143,20 @@ TEST_F(InputTest, EnterPressesOnlyTheFocusedButton) {
   EXPECT_TRUE(QFile::exists(output));
 }
 
+TEST_F(InputTest, FieldEnteredByKeyboardHasItsTextSelectedByMouseNot) {
+  TForm1& form = Make();
+  ShowActive();
+  form.TransportDelayEdit->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(form.TransportDelayEdit, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), form.TransportThresholdEdit);
+  form.TransportThresholdEdit->SetText(QStringLiteral("77"));
+  QTest::keyClick(form.TransportThresholdEdit, Qt::Key_Backtab);
+  EXPECT_EQ(form.TransportDelayEdit->selectedText(), QStringLiteral("60"));
+  QTest::mouseClick(form.MaxShocksEdit, Qt::LeftButton);
+  EXPECT_EQ(QApplication::focusWidget(), form.MaxShocksEdit);
+  EXPECT_TRUE(form.MaxShocksEdit->selectedText().isEmpty());
+}
+
 TEST_F(InputTest, LeavingAFieldForAnotherControlRunsItsRule) {
   TForm1& form = Make();
   ShowActive();

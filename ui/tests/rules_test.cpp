@@ -497,6 +497,16 @@ TEST_F(RunTest, EscapeDoesNothingWhenRunButtonCannotBePressed) {
   }
 }
 
+TEST_F(RunTest, EscapeDoesNothingWhileTheWindowIsDisabled) {
+  // As during a run: keys that queued up meanwhile reach a disabled window.
+  TForm1& form = MakeReady();
+  FocusByMouse(form.ReduceDataEdit);
+  form.setEnabled(false);
+  QTest::keyClick(&form, Qt::Key_Escape);
+  form.setEnabled(true);
+  EXPECT_FALSE(QFile::exists(PathOf("trip.txt")));
+}
+
 TEST_F(RunTest, EscapeDoesNothingInTheWideLayout) {
   PutDefaultKey(*store);
   PutDword(*store, "Wide", 1);
