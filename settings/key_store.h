@@ -15,10 +15,12 @@ inline constexpr std::uint32_t REG_DWORD = 4;
 
 // Registry-style result codes used by the non-Windows backends.
 inline constexpr long kKeyOk = 0;
-inline constexpr long kKeyFileNotFound = 2;     // key or value absent
-inline constexpr long kKeyAccessDenied = 5;     // cannot open / write
-inline constexpr long kKeyMoreData = 234;       // buffer too small
-inline constexpr long kKeyWriteFault = 29;      // write failed
+inline constexpr long kKeyFileNotFound = 2;       // key or value absent
+inline constexpr long kKeyAccessDenied = 5;       // cannot open / write
+inline constexpr long kKeyInvalidHandle = 6;      // key already closed
+inline constexpr long kKeyMoreData = 234;         // buffer too small
+inline constexpr long kKeyWriteFault = 29;        // write failed
+inline constexpr long kKeyInvalidParameter = 87;  // name or data not storable
 
 // One opened key. Closing happens in the destructor as well, so a key is
 // released on every path.
@@ -43,14 +45,27 @@ class KeyStore {
   // Opens the key, creating it and any missing parent (RegCreateKeyExA).
   virtual long CreateKey(std::unique_ptr<OpenKey>* key) = 0;
   // Opens an existing key (RegOpenKeyExA); non-zero when absent or refused.
+  // The key is opened for reading; the file backend refuses writes through it
+  // (kKeyAccessDenied), since only CreateKey takes the save lock.
   virtual long OpenExistingKey(std::unique_ptr<OpenKey>* key) = 0;
 };
 
 // The platform's store: the registry key HKEY_LOCAL_MACHINE
-// "Software\Brindlework\Tessellog" on Windows; elsewhere the file
-// $XDG_CONFIG_HOME/brindlework/tessellog.reg (default ~/.config/...).
+// "Software\Brindlework\Tessellog" on Windows; elsewhere the per-user file
+// $XDG_CONFIG_HOME/brindlework/tessellog.reg, where an unset, empty or
+// relative XDG_CONFIG_HOME stands for $HOME/.config, and an unset HOME for
+// the account's home folder.
 std::unique_ptr<KeyStore> MakeDefaultKeyStore();
-// The file backend on a given file name.
+// The file backend on a given file name (every platform but Windows).
+//
+// The file holds the key in registry export text. Every successful SetValue
+// replaces the whole file atomically (temporary file in the same folder,
+// flushed to disk, then renamed over it), so a crash leaves the file as it
+// was before or after that value; closing the key makes the renames
+// durable. A key from CreateKey holds an exclusive
+// lock on "<path>.lock" until it is closed, so saves of two running copies
+// never interleave; loading takes no lock. An absent file is an absent key;
+// a file that cannot be read is a key that cannot be opened.
 std::unique_ptr<KeyStore> MakeFileKeyStore(const std::string& path);
 // An in-memory key, initially absent; for tests.
 std::unique_ptr<KeyStore> MakeMemoryKeyStore();

@@ -1,0 +1,178 @@
+// What every key backend promises: the registry's rules for creating,
+// writing and querying values, each value kept byte for byte.
+#include "key_store.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "test_support.h"
+
+namespace tessellog::testing {
+namespace {
+
+struct Backend {
+  const char* label;
+  // Makes a store over a fresh key; `folder` is scratch space for it.
+  std::function<std::unique_ptr<KeyStore>(const std::string& folder)> make;
+  // The key's file, for backends that have one.
+  std::function<std::string(const std::string& folder)> file;
+};
+
+std::vector<Backend> Backends() {
+  std::vector<Backend> backends = {
+      {"Memory", [](const std::string&) { return MakeMemoryKeyStore(); }, nullptr}};
+#ifndef _WIN32
+  backends.push_back(
+      {"File",
+       [](const std::string& folder) {
+         return MakeFileKeyStore(folder + "/config/brindlework/tessellog.reg");
+       },
+       [](const std::string& folder) { return folder + "/config/brindlework/tessellog.reg"; }});
+#endif
+  return backends;
+}
+
+class KeyStoreTest : public ::testing::TestWithParam<Backend> {
+ protected:
+  TempFolder folder_;
+  std::unique_ptr<KeyStore> store_ = GetParam().make(folder_.path());
+
+  std::unique_ptr<OpenKey> Create() {
+    std::unique_ptr<OpenKey> key;
+    EXPECT_EQ(store_->CreateKey(&key), kKeyOk);
+    return key;
+  }
+  std::unique_ptr<OpenKey> Open() {
+    std::unique_ptr<OpenKey> key;
+    EXPECT_EQ(store_->OpenExistingKey(&key), kKeyOk);
+    return key;
+  }
+};
+
+TEST_P(KeyStoreTest, KeyIsAbsentUntilCreated) {
+  std::unique_ptr<OpenKey> key;
+  EXPECT_EQ(store_->OpenExistingKey(&key), kKeyFileNotFound);
+  EXPECT_EQ(key, nullptr);
+  Create()->Close();
+  key = Open();
+  std::uint32_t type = 0, size = 0;
+  EXPECT_EQ(key->QueryValue("TopPos", &type, nullptr, &size), kKeyFileNotFound);
+}
+
+TEST_P(KeyStoreTest, QueryReportsTypeAndSizeAndRefusesASmallBuffer) {
+  Create()->SetValue("InFile", REG_SZ, "trip.bin", 8);
+  auto key = Open();
+  std::uint32_t type = 0, size = 0;
+  ASSERT_EQ(key->QueryValue("InFile", &type, nullptr, &size), kKeyOk);
+  EXPECT_EQ(type, REG_SZ);
+  EXPECT_EQ(size, 8u);
+  EXPECT_EQ(key->QueryValue("InFile", nullptr, nullptr, &size), kKeyOk);
+
+  char buffer[8] = {};
+  size = 7;
+  EXPECT_EQ(key->QueryValue("InFile", &type, buffer, &size), kKeyMoreData);
+  EXPECT_EQ(size, 8u);
+  size = 8;
+  ASSERT_EQ(key->QueryValue("InFile", &type, buffer, &size), kKeyOk);
+  EXPECT_EQ(std::string(buffer, size), "trip.bin");
+  EXPECT_EQ(key->QueryValue("Outfile", &type, buffer, &size), kKeyFileNotFound);
+}
+
+TEST_P(KeyStoreTest, NamesIgnoreCaseAndAWriteReplacesTheValue) {
+  auto key = Create();
+  ASSERT_EQ(key->SetValue("Wide", REG_DWORD, Dword(1).data(), 4), kKeyOk);
+  ASSERT_EQ(key->SetValue("WIDE", REG_DWORD, Dword(0).data(), 4), kKeyOk);
+  key->Close();
+  EXPECT_EQ(StoredValues(*store_).back(), (RawValue{"Wide", REG_DWORD, Dword(0)}));
+  if (GetParam().file) {
+    const std::string text = ReadFileText(GetParam().file(folder_.path()));
+    EXPECT_EQ(text.find("\"Wide\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\n\"WIDE\"=dword:00000000\n"), std::string::npos) << text;
+  }
+}
+
+TEST_P(KeyStoreTest, ClosedKeyRefusesEveryCall) {
+  auto key = Create();
+  EXPECT_EQ(key->Close(), kKeyOk);
+  EXPECT_EQ(key->Close(), kKeyOk);
+  std::uint32_t size = 0;
+  EXPECT_NE(key->SetValue("Wide", REG_DWORD, Dword(1).data(), 4), kKeyOk);
+  EXPECT_NE(key->QueryValue("Wide", nullptr, nullptr, &size), kKeyOk);
+}
+
+struct ValueCase {
+  const char* label;
+  std::string name;
+  std::uint32_t type;
+  std::string data;
+  std::string line;  // the file backend's line for it
+};
+
+class KeyValueTest : public ::testing::TestWithParam<std::tuple<Backend, ValueCase>> {};
+
+TEST_P(KeyValueTest, ValueReadsBackByteForByte) {
+  const auto& [backend, c] = GetParam();
+  TempFolder folder;
+  auto store = backend.make(folder.path());
+  {
+    std::unique_ptr<OpenKey> key;
+    ASSERT_EQ(store->CreateKey(&key), kKeyOk);
+    ASSERT_EQ(
+        key->SetValue(c.name, c.type, c.data.data(), static_cast<std::uint32_t>(c.data.size())),
+        kKeyOk);
+  }
+  std::unique_ptr<OpenKey> key;
+  ASSERT_EQ(store->OpenExistingKey(&key), kKeyOk);
+  std::uint32_t type = 0, size = 0;
+  ASSERT_EQ(key->QueryValue(c.name, &type, nullptr, &size), kKeyOk);
+  std::string data(size, '\0');
+  ASSERT_EQ(key->QueryValue(c.name, &type, data.data(), &size), kKeyOk);
+  EXPECT_EQ(type, c.type);
+  EXPECT_EQ(data, c.data);
+  if (backend.file) {
+    const std::string text = ReadFileText(backend.file(folder.path()));
+    EXPECT_NE(text.find("]\n" + c.line + "\n"), std::string::npos) << text;
+  }
+}
+
+const ValueCase kValueCases[] = {
+    {"Text", "V", REG_SZ, "c:\\logs\\trip.bin", R"("V"="c:\\logs\\trip.bin")"},
+    {"EmptyText", "V", REG_SZ, "", R"("V"="")"},
+    {"TextWithQuotes", "V", REG_SZ, "say \"hi\"", R"("V"="say \"hi\"")"},
+    {"Utf8TextAndTab", "V", REG_SZ,
+     "Gr\xC3\xBC\xC3\x9F"
+     "e\t\xE2\x82\xAC",
+     "\"V\"=\"Gr\xC3\xBC\xC3\x9F"
+     "e\t\xE2\x82\xAC\""},
+    {"TextWithZeroByte", "V", REG_SZ, std::string("a\0b", 3), "\"V\"=hex(1):61,00,62"},
+    {"TextWithLineBreak", "V", REG_SZ, "a\r\nb", "\"V\"=hex(1):61,0d,0a,62"},
+    {"EightBitText", "V", REG_SZ, "\xE9t\xE9", "\"V\"=hex(1):e9,74,e9"},
+    {"OverlongUtf8", "V", REG_SZ, "\xC0\xAF", "\"V\"=hex(1):c0,af"},
+    {"ExpandableText", "V", REG_EXPAND_SZ, "%TEMP%", "\"V\"=hex(2):25,54,45,4d,50,25"},
+    {"Dword", "V", REG_DWORD, Dword(334), "\"V\"=dword:0000014e"},
+    {"NegativeDword", "V", REG_DWORD, Dword(0xFFFFFF9C), "\"V\"=dword:ffffff9c"},
+    {"ShortDword", "V", REG_DWORD, "\x01\x02", "\"V\"=hex(4):01,02"},
+    {"LongDword", "V", REG_DWORD, Dword(1) + Dword(2), "\"V\"=hex(4):01,00,00,00,02,00,00,00"},
+    {"Binary", "V", 3, std::string("\0\xFF", 2), "\"V\"=hex(3):00,ff"},
+    {"NoneWithoutData", "V", 0, "", "\"V\"=hex(0):"},
+    {"UnknownType", "V", 0x12345678, "x", "\"V\"=hex(12345678):78"},
+    {"NameWithQuoteAndBackslash", "a\"b\\c", REG_SZ, "x", R"("a\"b\\c"="x")"},
+    {"NameStartingWithDigit", "16BitTemp", REG_DWORD, Dword(0), "\"16BitTemp\"=dword:00000000"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, KeyStoreTest, ::testing::ValuesIn(Backends()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+INSTANTIATE_TEST_SUITE_P(Values, KeyValueTest,
+                         ::testing::Combine(::testing::ValuesIn(Backends()),
+                                            ::testing::ValuesIn(kValueCases)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).label) + "_" +
+                                  std::get<1>(info.param).label;
+                         });
+
+}  // namespace
+}  // namespace tessellog::testing
