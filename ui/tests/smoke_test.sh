@@ -1,16 +1,20 @@
 #!/bin/sh
-# Starts the real program on a virtual X server with an empty settings
-# folder and checks that its window appears with the standard client area
-# at the start position. Skips (77) without Xvfb.
+# Starts the real program on a virtual X server without window manager and
+# checks that its window appears at the start position with the size of the
+# layout: "standard" (empty settings folder) gives the client area 473 x 344,
+# "wide" (a stored key with the Wide flag on) the outer size 521 x 513, which
+# without a window manager's frame is the client area too. Skips (77)
+# without Xvfb.
 #
-# Usage: smoke_test.sh PROGRAM
+# Usage: smoke_test.sh PROGRAM standard|wide
 set -eu
 program="$1"
+layout="$2"
 
 if [ -z "${SMOKE_TEST_INSIDE_X:-}" ]; then
   command -v xvfb-run >/dev/null 2>&1 || exit 77
   command -v xwininfo >/dev/null 2>&1 || exit 77
-  SMOKE_TEST_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" "$program"
+  SMOKE_TEST_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" "$program" "$layout"
 fi
 
 work=$(mktemp -d)
@@ -23,6 +27,30 @@ trap cleanup EXIT
 
 export XDG_CONFIG_HOME="$work/config"
 unset QT_QPA_PLATFORM
+if [ "$layout" = wide ]; then
+  width=521
+  height=513
+  mkdir -p "$XDG_CONFIG_HOME/brindlework"
+  {
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+    printf '[HKEY_LOCAL_MACHINE\\Software\\Brindlework\\Tessellog]\r\n'
+    printf '"TopPos"=dword:0000014e\r\n"LeftPos"=dword:000001c8\r\n'
+    for name in InFile Outfile; do printf '"%s"=""\r\n' "$name"; done
+    for pair in StartMonth=3 StartDay=5 StartHour=9 StartMinute=7 StartSecond=3 \
+      ReduceData=1 MaxShocks=1023 TransportDelay=60 TransportThreshold=1 \
+      TransportMax=255 StretchLum=1 StretchTemp=1 DecimalSeparator=,; do
+      printf '"%s"="%s"\r\n' "${pair%%=*}" "${pair#*=}"
+    done
+    for name in IncludeDate IncludeTime IncludeSeconds IncludePos IncludeTemp \
+      IncludeShocks IncludeLum IncludeTrans CorrectLum; do
+      printf '"%s"=dword:00000001\r\n' "$name"
+    done
+    printf '"16BitTemp"=dword:00000000\r\n"Wide"=dword:00000001\r\n'
+  } >"$XDG_CONFIG_HOME/brindlework/tessellog.reg"
+else
+  width=473
+  height=344
+fi
 "$program" >"$work/out" 2>&1 &
 pid=$!
 
@@ -40,8 +68,8 @@ done
 echo "$info"
 value() { echo "$info" | sed -n "s/^ *$1: *//p"; }
 status=0
-[ "$(value Width)" = 473 ] || { echo "width $(value Width), expected 473"; status=1; }
-[ "$(value Height)" = 344 ] || { echo "height $(value Height), expected 344"; status=1; }
+[ "$(value Width)" = "$width" ] || { echo "width $(value Width), expected $width"; status=1; }
+[ "$(value Height)" = "$height" ] || { echo "height $(value Height), expected $height"; status=1; }
 [ "$(value 'Absolute upper-left X')" = 456 ] || { echo "left edge not at 456"; status=1; }
 [ "$(value 'Absolute upper-left Y')" = 334 ] || { echo "top edge not at 334"; status=1; }
 kill "$pid"
