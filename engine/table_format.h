@@ -114,7 +114,6 @@ class RowFormatter {
   std::string FormatRow(const LogRecord& record, const LogClock& clock, bool transported);
 
  private:
-  // An item's text with its tab, copied as a whole 16-byte block.
   // An item's text with its tab, copied as a whole block; the size byte
   // and whatever follows the text are overwritten by the next part of the
   // row. Short items keep the hot tables small enough for the L1 cache.
