@@ -53,7 +53,14 @@ bool LogReader::AtEndOfBuffer() {
   if (failed_) throw failure_;
   std::uint64_t size = 0;
   if (int error = platform::FileSize(handle_, size)) Fail(IoFailure::System(error));
-  return bytes_read_ >= size;
+  if (size != platform::kUnknownSize) return bytes_read_ >= size;
+  // A pipe has no size: it is at its end when a read finds nothing more.
+  std::size_t got = 0;
+  next_ = end_ = buffer_.get();
+  if (int error = platform::Read(handle_, end_, kBufferSize, got)) Fail(IoFailure::System(error));
+  end_ += got;
+  bytes_read_ += got;
+  return got == 0;
 }
 
 void LogReader::Close() {

@@ -31,7 +31,9 @@ int Read(FileHandle handle, void* buffer, std::size_t size, std::size_t& got);
 // Writes all `size` bytes, or fails.
 int Write(FileHandle handle, const void* data, std::size_t size);
 
-// The file's current size in bytes.
+// The file's current size in bytes; kUnknownSize for a pipe, terminal or
+// device, which can only be read until it ends.
+inline constexpr std::uint64_t kUnknownSize = ~std::uint64_t{0};
 int FileSize(FileHandle handle, std::uint64_t& size);
 
 // Releases the handle, also when the close reports a failure.

@@ -123,7 +123,11 @@ int FileSize(FileHandle handle, std::uint64_t& size) {
   if (Faulted(FileOp::kSize, error_number)) return error_number;
   struct stat st;
   if (::fstat(handle, &st) != 0) return errno;
-  size = st.st_size < 0 ? 0 : static_cast<std::uint64_t>(st.st_size);
+  if (!S_ISREG(st.st_mode)) {
+    size = kUnknownSize;
+  } else {
+    size = st.st_size < 0 ? 0 : static_cast<std::uint64_t>(st.st_size);
+  }
   return 0;
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <string>
 
 #include "io_failure.h"
 #include "log_reader.h"
@@ -105,6 +108,23 @@ TEST(LogReader, RecordsAcrossBufferRefillsDecodeInOrder) {
   }
   EXPECT_TRUE(reader.AtEnd());
   EXPECT_EQ(EndOfFileAt(reader), 1);
+}
+
+TEST(LogReader, PipeIsReadToItsEnd) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const unsigned char bytes[] = {197, 16, 40, 90, 1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_EQ(::write(fds[1], bytes, sizeof bytes), static_cast<ssize_t>(sizeof bytes));
+  ::close(fds[1]);
+  LogReader reader;
+  ASSERT_EQ(reader.Open("/proc/self/fd/" + std::to_string(fds[0]), 4), 0);
+  ::close(fds[0]);
+  int records = 0;
+  do {
+    reader.ReadRecord();
+    ++records;
+  } while (!reader.AtEnd());
+  EXPECT_EQ(records, 3);
 }
 
 TEST(LogReader, OpenFailsForEmptyNameMissingFileAndDirectory) {
