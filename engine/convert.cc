@@ -63,30 +63,48 @@ class TableWriter {
 
   // The same passes, as many in a row as need no read, no write and no
   // status text, without checking for each that they do not. AtEnd is
-  // false but after the last of them, since whole records are left.
+  // false but after the last of them, since whole records are left. The
+  // run state is worked on in locals, which the stores into the output
+  // buffer cannot alias.
   bool BufferedPasses() {
     const std::uint64_t passes =
         std::min({std::uint64_t{99} - static_cast<std::uint64_t>(passes_ % 100),
                   std::uint64_t{log_.BufferedRecords() / (dropped_per_row_ + 1u)},
                   std::uint64_t{table_.Room() / RowFormatter::kMaxRowSize}});
     if (passes == 0) return true;
+    const unsigned dropped_per_row = dropped_per_row_;
+    const std::uint16_t threshold = settings_.TransportThreshold;
+    const std::int64_t delay = settings_.TransportDelay;
+    const std::int64_t step = step_;
+    std::int64_t countdown = transport_countdown_;
+    LogClock clock = clock_;
+    const unsigned char* in = log_.BufferedBytes();
     char* out = table_.Position();
-    for (std::uint64_t i = 0; i < passes; ++i) {
-      ++passes_;
-      const LogRecord record = log_.template ReadBufferedRecord<kRecordSize>();
+    bool end_marker = false;
+    std::uint64_t done = 0;
+    while (done < passes) {
+      ++done;
+      const LogRecord record = DecodeRecord(in, kRecordSize);
+      in += kRecordSize;
       if (IsEndMarker(record)) {
-        table_.Commit(out);
-        return false;
+        end_marker = true;
+        break;
       }
-      for (unsigned d = 0; d < dropped_per_row_; ++d) {
-        if (log_.template SkipBufferedRecord<kRecordSize>() >= settings_.TransportThreshold) {
-          StartTransport();
-        }
+      for (unsigned d = 0; d < dropped_per_row; ++d) {
+        if (DecodeShock(in) >= threshold) countdown = delay;
+        in += kRecordSize;
       }
-      out = WriteRow(out, record);
+      if (record.Shock >= threshold) countdown = delay;
+      out = rows_.Format(out, record, clock, countdown > 0);
+      clock.Advance(step);
+      if (countdown > 0) countdown -= step;
     }
+    passes_ += static_cast<std::int64_t>(done);
+    transport_countdown_ = countdown;
+    clock_ = clock;
+    log_.ConsumeBufferedBytes(in);
     table_.Commit(out);
-    return !log_.AtEnd();
+    return !end_marker && !log_.AtEnd();
   }
 
   void StartTransport() { transport_countdown_ = settings_.TransportDelay; }

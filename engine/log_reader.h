@@ -42,20 +42,10 @@ class LogReader {
     return static_cast<std::size_t>(end_ - next_) / record_size_;
   }
 
-  // ReadRecord and SkipRecord for a record that BufferedRecords() counts,
-  // with the record size opened as `kRecordSize`.
-  template <std::size_t kRecordSize>
-  LogRecord ReadBufferedRecord() {
-    const unsigned char* record = next_;
-    next_ += kRecordSize;
-    return DecodeRecord(record, kRecordSize);
-  }
-  template <std::size_t kRecordSize>
-  std::uint16_t SkipBufferedRecord() {
-    const unsigned char* record = next_;
-    next_ += kRecordSize;
-    return DecodeShock(record);
-  }
+  // The buffered bytes, for a caller that decodes the records BufferedRecords()
+  // counts by itself and then hands back the end of what it consumed.
+  const unsigned char* BufferedBytes() const { return next_; }
+  void ConsumeBufferedBytes(const unsigned char* end) { next_ = end; }
 
   // True when every byte of the file has been consumed. Asks the system for
   // the size only once the buffer is used up.
@@ -86,9 +76,9 @@ class LogReader {
   platform::FileHandle handle_ = platform::kNoFile;
   std::size_t record_size_ = kRecordSize8BitTemp;
   std::unique_ptr<unsigned char[]> buffer_;
-  unsigned char* next_ = nullptr;  // first unconsumed byte
-  unsigned char* end_ = nullptr;   // end of the bytes read into the buffer
-  std::uint64_t bytes_read_ = 0;   // bytes read from the file so far
+  const unsigned char* next_ = nullptr;  // first unconsumed byte
+  unsigned char* end_ = nullptr;         // end of the bytes read into the buffer
+  std::uint64_t bytes_read_ = 0;         // bytes read from the file so far
   bool failed_ = false;
   IoFailure failure_ = IoFailure::EndOfFile();  // valid while failed_
 };

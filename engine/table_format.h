@@ -68,7 +68,8 @@ class RowFormatter {
 
   // Writes the row for `record` and CR LF at `out`, which has room for
   // kMaxRowSize bytes, and returns the end of the row.
-  char* Format(char* out, const LogRecord& record, const LogClock& clock, bool transported) {
+  char* Format(char* __restrict out, const LogRecord& record, const LogClock& clock,
+               bool transported) {
     // The date/time item changes its date, hours and minutes at most once
     // a minute: its text is kept with a gap for the seconds, which go in
     // (at the item's end, where the next item overwrites them, when the
