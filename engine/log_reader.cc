@@ -35,7 +35,7 @@ const unsigned char* LogReader::Refill() {
   const std::size_t kept = static_cast<std::size_t>(end_ - next_);
   std::memmove(buffer_.get(), next_, kept);
   next_ = buffer_.get();
-  end_ = next_ + kept;
+  end_ = buffer_.get() + kept;
   while (static_cast<std::size_t>(end_ - next_) < record_size_) {
     std::size_t got = 0;
     const std::size_t room = kBufferSize - static_cast<std::size_t>(end_ - buffer_.get());
