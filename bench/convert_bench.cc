@@ -86,6 +86,12 @@ void WriteLog(const std::string& path, std::uint64_t records) {
   file.write(reinterpret_cast<const char*>(chunk.data()), static_cast<long>(chunk.size()));
 }
 
+std::string List(const std::vector<double>& values) {
+  std::string text;
+  for (double v : values) text += (text.empty() ? "" : " ") + std::to_string(v).substr(0, 5);
+  return text;
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -159,6 +165,8 @@ int main(int argc, char** argv) {
               table_mb / convert_s);
   std::printf("cat:     median %.3f s of %d copying the %.0f MB table: %.0f MB/s\n", cat_s, runs,
               table_mb, table_mb / cat_s);
+  std::printf("runs (s): convert %s; cat %s\n", List(convert_times).c_str(),
+              List(cat_times).c_str());
   std::printf("ratio convert / cat: %.2f (target <= 1.6): %s\n", ratio,
               ratio <= 1.6 ? "met" : "MISSED");
   std::filesystem::remove(copy);
