@@ -209,8 +209,10 @@ class FileKeyStore final : public KeyStore {
     if (error) return kKeyAccessDenied;
     Descriptor lock(::open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
     if (lock.get() < 0) return kKeyAccessDenied;
-    while (::flock(lock.get(), LOCK_EX) != 0) {
-      if (errno != EINTR) return kKeyAccessDenied;
+    // Where the file system has no locks, the save goes on unlocked: each
+    // value is still replaced atomically, only two copies saving at the
+    // same moment may interleave.
+    while (::flock(lock.get(), LOCK_EX) != 0 && errno == EINTR) {
     }
     const std::string target = ResolveLink(path_);
     RemoveStaleTemps(target);

@@ -125,6 +125,7 @@ TEST_F(SettingsFileTest, EveryValueRoundTrips) {
 
 struct ReadCase {
   const char* label;
+  friend void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.label; }
   std::string text;
   std::map<std::string, std::optional<RawValue>> expect;  // by name; nullopt: missing
 };
@@ -333,6 +334,7 @@ TEST_F(SettingsFileTest, TornFileReportsTheFirstMissingNumber) {
 
 struct UnreadableCase {
   const char* label;
+  friend void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.label; }
   std::function<void(const std::string& path)> make;
   bool needs_permissions;  // root reads and writes regardless
 };
@@ -373,6 +375,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnreadableFileTest,
 
 struct UnwritableCase {
   const char* label;
+  friend void PrintTo(const UnwritableCase& c, std::ostream* out) { *out << c.label; }
   // Returns the file name to save to.
   std::function<std::string(const std::string& folder)> make;
   bool needs_permissions;

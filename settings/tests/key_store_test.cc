@@ -15,6 +15,7 @@ namespace {
 
 struct Backend {
   const char* label;
+  friend void PrintTo(const Backend& c, std::ostream* out) { *out << c.label; }
   // Makes a store over a fresh key; `folder` is scratch space for it.
   std::function<std::unique_ptr<KeyStore>(const std::string& folder)> make;
   // The key's file, for backends that have one.
@@ -105,6 +106,7 @@ TEST_P(KeyStoreTest, ClosedKeyRefusesEveryCall) {
 
 struct ValueCase {
   const char* label;
+  friend void PrintTo(const ValueCase& c, std::ostream* out) { *out << c.label; }
   std::string name;
   std::uint32_t type;
   std::string data;

@@ -68,6 +68,7 @@ TEST(KilledSaveTest, FileHoldsOldOrNewValuesAfterAKillAtAnyMoment) {
   std::mt19937 random(20240611);
   std::uniform_int_distribution<long> delay(0, longest.count());
   int partial = 0;
+  int left_temporary = 0;
   for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const pid_t child = ::fork();
@@ -98,9 +99,9 @@ TEST(KilledSaveTest, FileHoldsOldOrNewValuesAfterAKillAtAnyMoment) {
 
     for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path())) {
       const std::string name = entry.path().filename().string();
-      EXPECT_TRUE(name == "tessellog.reg" || name == "tessellog.reg.lock" ||
-                  name.starts_with(".tessellog.reg.tmp-"))
-          << name;
+      const bool temporary = name.starts_with(".tessellog.reg.tmp-");
+      EXPECT_TRUE(name == "tessellog.reg" || name == "tessellog.reg.lock" || temporary) << name;
+      if (temporary) ++left_temporary;
     }
     // The next save starts from what the killed one left.
     SaveSettings(*store, view_b);
@@ -109,8 +110,10 @@ TEST(KilledSaveTest, FileHoldsOldOrNewValuesAfterAKillAtAnyMoment) {
     }
     EXPECT_EQ(StoredValues(*store), values_b);
   }
-  // Not a condition: shows how often the kill fell between two values.
+  // Not conditions: how often the kill fell amid a save, and amid writing
+  // one value's file.
   RecordProperty("KilledBetweenValues", partial);
+  RecordProperty("KilledWithTemporaryFileOpen", left_temporary);
 }
 
 }  // namespace

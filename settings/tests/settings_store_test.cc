@@ -190,6 +190,7 @@ WindowState MovedWindow() {
 
 struct LoadCase {
   const char* label;
+  friend void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.label; }
   std::function<void(std::vector<RawValue>&)> change;  // to the stored default window
   std::string error;                                   // "" when loading succeeds
   std::function<void(WindowState&)> expect;            // from the default window (success) or
@@ -317,6 +318,7 @@ TEST(LoadSettingsTest, AbsentKeyLoadsNothingAndReportsNothing) {
 
 struct OrderCase {
   const char* label;
+  friend void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.label; }
   std::function<void(std::vector<RawValue>&)> change;  // to the stored default window
   std::function<void(WindowState&)> before;            // to the default window
   std::function<void(WindowState&)> after;             // to the default window
@@ -379,6 +381,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct ResaveCase {
   const char* label;
+  friend void PrintTo(const ResaveCase& c, std::ostream* out) { *out << c.label; }
   RawValue stored;
   std::string saved_data;
 };
