@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Writes a sample logger log: a truck trip of about a day and a half.
 
-usage: make_sample_log.py OUTPUT [--hours H] [--seed N]
+usage: make_sample_log.py OUTPUT [--hours H] [--seed N] [--8bit-temp]
 
-One 4-byte record per 5 seconds (position pattern and shock in bytes 0-1,
-temperature, luminance), ended by an all-ones end marker. The trip starts at
+One record per 5 seconds, ended by an all-ones end marker: 5 bytes with a
+16-bit temperature in steps of 1/128 degree (the window's choice whenever a
+log file is picked with the temperature column on), or with --8bit-temp
+4 bytes with whole degrees. The trip starts at
 06:00 in a warehouse: loading with a forklift, a day of driving with road
 bumps, a night parked in a yard, a drop while unloading at the destination,
 then the logger lies on a shelf. The same arguments always give the same
@@ -49,17 +51,22 @@ def daylight(clock_hour):
     return math.sin(math.pi * (h - 6) / 14)
 
 
-def record(pos, shock, temp, lum):
+def record(pos, shock, temp, lum, temp16):
     shock = max(0, min(1023, shock))
     byte0 = (shock >> 8) << 6 | (pos & 63)
-    temp = max(0, min(255, int(round(temp))))
     lum = max(0, min(255, int(round(lum))))
-    if byte0 == 255 and shock & 255 == 255 and temp == 255 and lum == 255:
+    if temp16:
+        temp = max(0, min(65535, int(round(temp * 128))))
+        temp_bytes = struct.pack("<H", temp)
+    else:
+        temp = max(0, min(255, int(round(temp))))
+        temp_bytes = struct.pack("B", temp)
+    if byte0 == 255 and shock & 255 == 255 and temp_bytes[0] == 255 and lum == 255:
         lum = 254  # only the last record may be the end marker
-    return struct.pack("BBBB", byte0, shock & 255, temp, lum)
+    return struct.pack("BB", byte0, shock & 255) + temp_bytes + struct.pack("B", lum)
 
 
-def make_log(hours, seed):
+def make_log(hours, seed, temp16=True):
     rng = random.Random(seed)
     records = []
     pos = UPRIGHT
@@ -102,8 +109,8 @@ def make_log(hours, seed):
         else:  # in a tarpaulin truck: warmer by day, some light through
             temp = outside + 4 * light + rng.gauss(0, 0.4)
             lum = 90 * light + rng.gauss(0, 3) if light > 0 else 0
-        records.append(record(pos, shock, temp, lum))
-    records.append(b"\xff\xff\xff\xff")
+        records.append(record(pos, shock, temp, lum, temp16))
+    records.append(b"\xff" * (5 if temp16 else 4))
     return b"".join(records)
 
 
@@ -112,9 +119,11 @@ def main():
     parser.add_argument("output", help="name of the log file to write")
     parser.add_argument("--hours", type=float, default=36.0, help="length of the trip")
     parser.add_argument("--seed", type=int, default=2024, help="seed of the noise")
+    parser.add_argument("--8bit-temp", dest="temp8", action="store_true",
+                        help="4-byte records with whole degrees")
     args = parser.parse_args()
     with open(args.output, "wb") as f:
-        f.write(make_log(args.hours, args.seed))
+        f.write(make_log(args.hours, args.seed, temp16=not args.temp8))
 
 
 if __name__ == "__main__":
