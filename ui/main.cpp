@@ -6,11 +6,50 @@
 #include <QTranslator>
 #include <memory>
 
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QSocketNotifier>
+#include <csignal>
+#endif
+
 #include "choosers.h"
 #include "key_store.h"
 #include "logunit.h"
 #include "message_boxes.h"
 #include "pictures.h"
+
+#ifndef _WIN32
+namespace {
+
+int signal_socket[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t ignored = ::write(signal_socket[1], &byte, 1);
+}
+
+// A request to end the program (logout, kill, Ctrl+C in a terminal) ends the
+// message loop as closing the window does, so the settings are saved on the
+// way out instead of being lost with the process. Signals only write a byte;
+// the loop picks it up as soon as the window's thread is free again.
+void EndLoopOnTerminationSignals(QObject* owner) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signal_socket) != 0) return;
+  auto* notifier = new QSocketNotifier(signal_socket[0], QSocketNotifier::Read, owner);
+  QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+    char byte;
+    [[maybe_unused]] const ssize_t ignored = ::read(signal_socket[0], &byte, 1);
+    QCoreApplication::exit(0);
+  });
+  struct sigaction action = {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal_number, &action, nullptr);
+}
+
+}  // namespace
+#endif
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -41,6 +80,9 @@ int main(int argc, char* argv[]) {
 
   auto form = std::make_unique<tessellog::TForm1>(std::move(services));
   form->show();
+#ifndef _WIN32
+  EndLoopOnTerminationSignals(form.get());
+#endif
   const int result = QApplication::exec();
   // Hides the window, saves the settings, then the controls go.
   form.reset();

@@ -3,8 +3,8 @@
 # checks that its window appears at the start position with the size of the
 # layout: "standard" (empty settings folder) gives the client area 473 x 344,
 # "wide" (a stored key with the Wide flag on) the outer size 521 x 513, which
-# without a window manager's frame is the client area too. Skips (77)
-# without Xvfb.
+# without a window manager's frame is the client area too. Then ends it with
+# SIGTERM and checks that it saved its settings. Skips (77) without Xvfb.
 #
 # Usage: smoke_test.sh PROGRAM standard|wide
 set -eu
@@ -72,7 +72,12 @@ status=0
 [ "$(value Height)" = "$height" ] || { echo "height $(value Height), expected $height"; status=1; }
 [ "$(value 'Absolute upper-left X')" = 456 ] || { echo "left edge not at 456"; status=1; }
 [ "$(value 'Absolute upper-left Y')" = 334 ] || { echo "top edge not at 334"; status=1; }
-kill "$pid"
+# A termination request ends the program like closing its window: the
+# settings are saved on the way out.
+kill -TERM "$pid"
 wait "$pid" 2>/dev/null || true
 pid=""
+stored="$XDG_CONFIG_HOME/brindlework/tessellog.reg"
+grep -q '^"Wide"=dword:0000000' "$stored" 2>/dev/null ||
+  { echo "settings not saved at the end"; cat "$work/out"; status=1; }
 exit $status
