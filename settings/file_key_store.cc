@@ -212,10 +212,12 @@ class FileKeyStore final : public KeyStore {
     // Where the file system has no locks, the save goes on unlocked: each
     // value is still replaced atomically, only two copies saving at the
     // same moment may interleave.
-    while (::flock(lock.get(), LOCK_EX) != 0 && errno == EINTR) {
+    int locked;
+    while ((locked = ::flock(lock.get(), LOCK_EX)) != 0 && errno == EINTR) {
     }
     const std::string target = ResolveLink(path_);
-    RemoveStaleTemps(target);
+    // Without the lock, a temporary file may belong to a save in progress.
+    if (locked == 0) RemoveStaleTemps(target);
     std::string text;
     RegDocument document;
     switch (ReadWholeFile(target, &text)) {

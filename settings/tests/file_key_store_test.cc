@@ -5,13 +5,16 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "error.h"
 #include "key_store.h"
@@ -528,6 +531,48 @@ TEST_F(SettingsFileTest, SaveThroughASymbolicLinkUpdatesItsTarget) {
   SaveSettings(*store_, view);
   EXPECT_TRUE(fs::is_symlink(path_));
   EXPECT_EQ(ReadFileText(target), kDefaultText);
+}
+
+// The second copy reads the file only once the first has closed its key,
+// so it keeps what the first wrote and then replaces all 28 values.
+TEST_F(SettingsFileTest, SaveOfASecondCopyWaitsForTheFirstAndWinsWhole) {
+  FakeSettingsView view;
+  SaveSettings(*store_, view);
+  // The child starts before the key is opened: a forked copy of the lock's
+  // descriptor would hold the lock too.
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char byte;
+    ::close(go[1]);
+    if (::read(go[0], &byte, 1) != 1) ::_exit(2);
+    FakeSettingsView other(OtherWindow());
+    try {
+      SaveSettings(*MakeFileKeyStore(path_), other);
+    } catch (...) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  ::close(go[0]);
+  std::unique_ptr<OpenKey> first;
+  EXPECT_EQ(store_->CreateKey(&first), kKeyOk);
+  EXPECT_EQ(::write(go[1], "x", 1), 1);
+  ::close(go[1]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(ReadFileText(path_), kDefaultText);
+  EXPECT_EQ(first->SetValue("Note", REG_SZ, "first", 5), kKeyOk);
+  first->Close();
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  FakeSettingsView loaded;
+  LoadSettings(*store_, loaded);
+  EXPECT_EQ(loaded.state, OtherWindow());
+  EXPECT_NE(ReadFileText(path_).find("\n\"Note\"=\"first\"\n"), std::string::npos);
 }
 
 TEST_F(SettingsFileTest, KeyOpenedForLoadingRefusesWrites) {
