@@ -28,7 +28,8 @@ int CreateForWriting(const std::string& name, FileHandle must_differ, FileHandle
 // Reads up to `size` bytes; `got` is 0 only at the end of the file.
 int Read(FileHandle handle, void* buffer, std::size_t size, std::size_t& got);
 
-// Writes all `size` bytes, or fails.
+// Writes all `size` bytes, or fails; a failed write leaves a file that has
+// a position (a regular file) as it was before the call.
 int Write(FileHandle handle, const void* data, std::size_t size);
 
 // The file's current size in bytes; kUnknownSize for a pipe, terminal or
@@ -48,5 +49,7 @@ enum class FileOp { kOpen, kRead, kSize, kWrite, kClose };
 // for tests, which run conversions on one thread.
 void InjectFault(FileOp op, int nth, int error_number);
 void ClearFault();
+// True while the armed fault has not happened: no call reached it yet.
+bool FaultPending();
 
 }  // namespace tessellog::platform

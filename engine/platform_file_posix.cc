@@ -103,14 +103,25 @@ int Read(FileHandle handle, void* buffer, std::size_t size, std::size_t& got) {
 int Write(FileHandle handle, const void* data, std::size_t size) {
   int error_number = 0;
   if (Faulted(FileOp::kWrite, error_number)) return error_number;
+  // Where this write begins; -1 for a pipe or terminal, which have no
+  // position.
+  const off_t start = ::lseek(handle, 0, SEEK_CUR);
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t n = ::write(handle, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // no progress and no reason (n == 0): do not spin
+      error_number = n < 0 ? errno : EIO;
+      // A full disk takes part of the data and refuses the rest. Take that
+      // part back, so that the file never ends inside a line: a cut-off
+      // row would pass for a row with other values.
+      if (p != data && start >= 0) {
+        while (::ftruncate(handle, start) != 0 && errno == EINTR) {
+        }
+      }
+      return error_number;
     }
-    if (n == 0) return EIO;  // no progress and no reason: do not spin
     p += n;
     size -= static_cast<std::size_t>(n);
   }
@@ -148,6 +159,10 @@ void InjectFault(FileOp op, int nth, int error_number) {
 
 void ClearFault() {
   fault = Fault{};
+}
+
+bool FaultPending() {
+  return fault.armed;
 }
 
 }  // namespace tessellog::platform

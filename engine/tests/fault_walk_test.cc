@@ -1,0 +1,412 @@
+// Every failure point of a conversion, one after another: each open, read,
+// size query, write and close of a run fails in turn, and the run must give
+// its message, close both files, keep the rows written before the failure
+// and leave the log alone. Then the faults a real system produces.
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "log_reader.h"
+#include "output_file.h"
+#include "platform_file.h"
+#include "table_format.h"
+#include "test_support.h"
+
+namespace tessellog {
+namespace {
+
+using platform::FileOp;
+using testing::Bytes;
+using testing::DefaultSettings;
+using testing::OpenDescriptorCount;
+using testing::ReadFile;
+using testing::RunConvert;
+using testing::RunResult;
+using testing::TempDir;
+using testing::WriteFile;
+
+const std::vector<std::string> kLogFailure = {"status: Ein Fehler ist aufgetreten.",
+                                              "error: Logdatei kann nicht geöffnet werden!"};
+const std::vector<std::string> kOutputFailure = {"status: Ein Fehler ist aufgetreten.",
+                                                 "error: Ausgabedatei kann nicht erstellt werden!"};
+
+struct SystemError {
+  int error_number;
+  const char* message;
+};
+constexpr SystemError kSystemErrors[] = {
+    {ENOENT, "Datei nicht gefunden"},
+    {ENOTDIR, "Ungültiger Dateiname"},
+    {EMFILE, "Zu viele Dateien geöffnet"},
+    {EACCES, "Dateizugriff verweigert"},
+    {EIO, "I/O-Fehler 5"},
+};
+
+const char* OpName(FileOp op) {
+  switch (op) {
+    case FileOp::kOpen:
+      return "open";
+    case FileOp::kRead:
+      return "read";
+    case FileOp::kSize:
+      return "size";
+    case FileOp::kWrite:
+      return "write";
+    case FileOp::kClose:
+      return "close";
+  }
+  return "?";
+}
+
+// Lines (CR LF included) at the start of `text`.
+std::size_t LineCount(const std::string& text) {
+  std::size_t lines = 0;
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+    ++lines;
+  return lines;
+}
+
+// The first `lines` lines of `text`.
+std::string FirstLines(const std::string& text, std::size_t lines) {
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < lines; ++i) end = text.find("\r\n", end) + 2;
+  return text.substr(0, end);
+}
+
+// A log of `records` records of `size` bytes without an end marker.
+Bytes MakeLog(std::size_t records, std::size_t size) {
+  Bytes log;
+  log.reserve(records * size);
+  for (std::size_t i = 0; i < records; ++i) {
+    log.push_back(static_cast<std::uint8_t>(((i % 4) << 6) | (i % 64)));
+    log.push_back(static_cast<std::uint8_t>(i * 7));
+    log.push_back(static_cast<std::uint8_t>(i % 251));
+    if (size == 5) log.push_back(static_cast<std::uint8_t>(i % 13));
+    log.push_back(static_cast<std::uint8_t>(i % 200));
+  }
+  return log;
+}
+
+class FaultWalk : public ::testing::TestWithParam<std::size_t> {
+ protected:
+  void TearDown() override { platform::ClearFault(); }
+  TempDir dir_;
+};
+
+// A log that fills the read buffer twice and a bit, so that there are
+// several reads, size queries and writes to fail.
+TEST_P(FaultWalk, EveryFailurePointGivesItsMessageAndKeepsTheRowsBeforeIt) {
+  const std::size_t record_size = GetParam();
+  const std::size_t records = (2 * LogReader::kBufferSize + 1000) / record_size;
+  const Bytes log = MakeLog(records, record_size);
+  const std::string log_path = dir_.Path("log.bin");
+  WriteFile(log_path, log);
+  const std::string log_text(log.begin(), log.end());
+  ConvertSettings settings = DefaultSettings(log_path, dir_.Path("full.txt"));
+  settings.Use16BitTemp = record_size == 5;
+  const RunResult clean = RunConvert(settings);
+  ASSERT_EQ(clean.error, "");
+  const std::string& full = clean.output;
+  ASSERT_EQ(LineCount(full), records + 1);
+  settings.Outfile = dir_.Path("out.txt");
+
+  int points = 0;
+  for (FileOp op : {FileOp::kOpen, FileOp::kRead, FileOp::kSize, FileOp::kWrite, FileOp::kClose}) {
+    for (int nth = 1;; ++nth) {
+      const SystemError& e = kSystemErrors[(points + nth) % std::size(kSystemErrors)];
+      const std::string where = std::string(OpName(op)) + " #" + std::to_string(nth) +
+                                " fails with " + std::to_string(e.error_number);
+      std::filesystem::remove(settings.Outfile);
+      const int descriptors = OpenDescriptorCount();
+      platform::InjectFault(op, nth, e.error_number);
+      const RunResult r = RunConvert(settings);
+      const bool reached = !platform::FaultPending();
+      platform::ClearFault();
+      EXPECT_EQ(OpenDescriptorCount(), descriptors) << where;
+      EXPECT_EQ(ReadFile(log_path), log_text) << where;
+      if (!reached) {
+        EXPECT_EQ(r.error, "") << where;
+        EXPECT_TRUE(r.output == full) << where;
+        break;
+      }
+      ++points;
+
+      if (op == FileOp::kOpen) {
+        // The log is opened first, then the output is created.
+        ASSERT_LE(nth, 2) << where;
+        EXPECT_EQ(r.events, nth == 1 ? kLogFailure : kOutputFailure) << where;
+        EXPECT_EQ(r.error, "") << where;
+        EXPECT_EQ(r.output, "<none>") << where;
+        continue;
+      }
+      EXPECT_EQ(r.error, e.message) << where;
+      EXPECT_TRUE(full.compare(0, r.output.size(), r.output) == 0) << where << ": not a prefix";
+      EXPECT_TRUE(r.output == FirstLines(full, LineCount(r.output))) << where << ": torn line";
+      const std::size_t rows = LineCount(r.output) - (r.output.empty() ? 0 : 1);
+      switch (op) {
+        case FileOp::kRead:
+          // Every record whose bytes came with the reads before gets its
+          // row; a record cut by a buffer's end waits for the read that
+          // failed. Each read asks for a buffer's worth, less such a part.
+          EXPECT_LE(rows, (nth - 1) * LogReader::kBufferSize / record_size) << where;
+          EXPECT_GE(rows, (nth - 1) * (LogReader::kBufferSize / record_size - 1)) << where;
+          if (record_size == 4) {
+            EXPECT_EQ(rows, (nth - 1) * LogReader::kBufferSize / 4) << where;
+          }
+          break;
+        case FileOp::kSize:
+          // The size is asked for when the bytes read so far are used up.
+          EXPECT_GE(rows, std::size_t{1}) << where;
+          if (record_size == 4) {
+            EXPECT_EQ(rows, std::min(nth * LogReader::kBufferSize / 4, records)) << where;
+          }
+          break;
+        case FileOp::kWrite: {
+          // The buffer of the failed write is lost; the ones before are in
+          // the file, each at least a buffer less one row's room.
+          const std::size_t before = static_cast<std::size_t>(nth - 1);
+          EXPECT_GE(r.output.size(), before * (OutputFile::kBufferSize - RowFormatter::kMaxRowSize))
+              << where;
+          EXPECT_LE(r.output.size(), before * OutputFile::kBufferSize) << where;
+          EXPECT_LT(r.output.size(), full.size()) << where;
+          break;
+        }
+        case FileOp::kClose:
+          // The table was complete: log closed first, then the output.
+          ASSERT_LE(nth, 2) << where;
+          EXPECT_TRUE(r.output == full) << where;
+          break;
+        case FileOp::kOpen:
+          break;
+      }
+    }
+  }
+  // At least: 2 opens, 3 reads, 1 size query, 10 writes, 2 closes.
+  EXPECT_GE(points, 2 + 3 + 1 + 10 + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordSizes, FaultWalk, ::testing::Values(4u, 5u),
+                         [](const auto& info) { return std::to_string(info.param) + "Bytes"; });
+
+// A log that ends inside a record, or inside the records dropped for a row,
+// reads past its end: every row before is kept.
+TEST(TruncatedLog, EndsWithTheEndOfFileMessageAndEveryRowBefore) {
+  TempDir dir;
+  struct Case {
+    std::size_t bytes;
+    std::uint16_t reduce;
+    std::size_t rows;
+  };
+  const std::size_t buffer_records = LogReader::kBufferSize / 4;
+  const Case cases[] = {
+      {0, 1, 0},
+      {3, 1, 0},
+      {4 * 10 + 1, 1, 10},
+      {4 * 10 + 3, 1, 10},
+      {LogReader::kBufferSize + 2, 1, buffer_records},
+      {4 * 10, 3, 3},  // the 4th row's dropped records are cut off
+      {4 * 11, 3, 3},
+      {4 * 12 + 2, 3, 4},
+  };
+  const Bytes whole = MakeLog(LogReader::kBufferSize / 4 + 10, 4);
+  for (const Case& c : cases) {
+    const std::string where =
+        std::to_string(c.bytes) + " bytes, ReduceData " + std::to_string(c.reduce);
+    WriteFile(dir.Path("log.bin"), Bytes(whole.begin(), whole.begin() + c.bytes));
+    ConvertSettings settings = DefaultSettings(dir.Path("log.bin"), dir.Path("out.txt"));
+    settings.ReduceData = c.reduce;
+    const int descriptors = OpenDescriptorCount();
+    const RunResult r = RunConvert(settings);
+    EXPECT_EQ(OpenDescriptorCount(), descriptors) << where;
+    EXPECT_EQ(r.error, "Lesen nach Dateiende (EOF)") << where;
+    EXPECT_EQ(LineCount(r.output), c.rows + 1) << where;
+    EXPECT_EQ(r.output.substr(r.output.size() - 2), "\r\n") << where;
+  }
+}
+
+// A device that refuses every write: the header's write fails at the end.
+TEST(RealFaults, OutputOnAFullDeviceGivesTheSystemsMessage) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  TempDir dir;
+  const Bytes log = MakeLog(1000, 4);
+  WriteFile(dir.Path("log.bin"), log);
+  const int descriptors = OpenDescriptorCount();
+  const RunResult r = RunConvert(DefaultSettings(dir.Path("log.bin"), "/dev/full"));
+  EXPECT_EQ(r.error, "I/O-Fehler " + std::to_string(ENOSPC));
+  for (const std::string& event : r.events) EXPECT_EQ(event.rfind("error:", 0), std::string::npos);
+  EXPECT_EQ(OpenDescriptorCount(), descriptors);
+  EXPECT_EQ(ReadFile(dir.Path("log.bin")), std::string(log.begin(), log.end()));
+}
+
+// A file system that fills up in the middle of a row: the output must end
+// with a whole row, not with the part of one that still fitted. What the
+// failed write had taken is given back; the writes before it stay.
+TEST(RealFaults, FullFileSystemKeepsWholeRowsOnly) {
+  TempDir dir;
+  const std::string mount_point = dir.Path("small");
+  std::filesystem::create_directory(mount_point);
+  // Room for two and a half buffers of rows.
+  const std::size_t room = 5 * OutputFile::kBufferSize / 2;
+  const std::string options = "size=" + std::to_string(room);
+  if (::mount("tessellog-test", mount_point.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+  }
+  const Bytes log = MakeLog(20000, 4);  // about 900 KB of rows
+  WriteFile(dir.Path("log.bin"), log);
+  const std::string out = mount_point + "/out.txt";
+  ConvertSettings settings = DefaultSettings(dir.Path("log.bin"), out);
+  const int descriptors = OpenDescriptorCount();
+  const RunResult r = RunConvert(settings);
+  EXPECT_EQ(r.error, "I/O-Fehler " + std::to_string(ENOSPC));
+  EXPECT_EQ(OpenDescriptorCount(), descriptors);
+  EXPECT_EQ(ReadFile(dir.Path("log.bin")), std::string(log.begin(), log.end()));
+  settings.Outfile = dir.Path("full.txt");
+  const std::string full = RunConvert(settings).output;
+  EXPECT_GE(r.output.size(), 2 * (OutputFile::kBufferSize - RowFormatter::kMaxRowSize));
+  EXPECT_LE(r.output.size(), 2 * OutputFile::kBufferSize);
+  EXPECT_TRUE(full.compare(0, r.output.size(), r.output) == 0) << "not the table's start";
+  EXPECT_TRUE(r.output == FirstLines(full, LineCount(r.output)))
+      << "the last row is torn: " << r.output.substr(r.output.rfind('\n') + 1);
+  ::umount2(mount_point.c_str(), MNT_DETACH);
+}
+
+// The output names the log itself by another spelling or link: refused
+// before anything is emptied, the log unchanged.
+TEST(RealFaults, OutputThatIsTheLogByAnyNameIsRefused) {
+  TempDir dir;
+  const Bytes log = MakeLog(50, 4);
+  const std::string log_path = dir.Path("log.bin");
+  WriteFile(log_path, log);
+  std::filesystem::create_directory(dir.Path("sub"));
+  std::filesystem::create_symlink(log_path, dir.Path("link.txt"));
+  std::filesystem::create_symlink(dir.Path("link.txt"), dir.Path("link-to-link.txt"));
+  std::filesystem::create_directory_symlink(dir.Path("."), dir.Path("sub/up"));
+  std::filesystem::create_hard_link(log_path, dir.Path("sub/hard.txt"));
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path("sub"));
+  const std::string outs[] = {"../log.bin", "up/log.bin", "hard.txt",
+                              "./../sub/../link-to-link.txt", dir.Path("link.txt")};
+  for (const std::string& out : outs) {
+    const int descriptors = OpenDescriptorCount();
+    const RunResult r = RunConvert(DefaultSettings("../log.bin", out));
+    EXPECT_EQ(r.events, kOutputFailure) << out;
+    EXPECT_EQ(r.error, "") << out;
+    EXPECT_EQ(OpenDescriptorCount(), descriptors) << out;
+    EXPECT_EQ(ReadFile(log_path), std::string(log.begin(), log.end())) << out;
+  }
+  // The same names the other way round: the log through a link, the
+  // output by its plain name.
+  const RunResult r = RunConvert(DefaultSettings("hard.txt", "../log.bin"));
+  EXPECT_EQ(r.events, kOutputFailure);
+  EXPECT_EQ(ReadFile(log_path), std::string(log.begin(), log.end()));
+  std::filesystem::current_path(previous);
+}
+
+// What an account without rights meets. Root may read and write anything,
+// so as root each case runs in a child process that has become "nobody".
+class WithoutRights : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::permissions(dir_.Path(""), std::filesystem::perms::all);
+    log_ = MakeLog(30, 4);
+    WriteFile(dir_.Path("log.bin"), log_);
+    ::chmod(dir_.Path("log.bin").c_str(), 0644);
+  }
+
+  void TearDown() override {
+    // Give everything back to the owner, so that the folder can go.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.Path(""))) {
+      ::chmod(entry.path().c_str(), 0700);
+    }
+  }
+
+  // Runs the conversion as an account without special rights and returns
+  // its events and error, one per line. "<skip>" when root cannot become
+  // such an account here.
+  std::string RunUnprivileged(const ConvertSettings& settings) {
+    if (::geteuid() != 0) return Describe(RunConvert(settings));
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) return "<skip>";
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) return "<no pipe>";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(pipe_ends[0]);
+      if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+          ::setuid(nobody->pw_uid) != 0) {
+        const ssize_t ignored = ::write(pipe_ends[1], "<skip>", 6);
+        (void)ignored;
+        ::_exit(0);
+      }
+      const std::string text = Describe(RunConvert(settings));
+      const ssize_t ignored = ::write(pipe_ends[1], text.data(), text.size());
+      (void)ignored;
+      ::_exit(0);
+    }
+    ::close(pipe_ends[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    ::close(pipe_ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<child failed>";
+    return text;
+  }
+
+  static std::string Describe(const RunResult& r) {
+    std::string text;
+    for (const std::string& event : r.events) text += event + "\n";
+    return text + "error: " + r.error + "\n";
+  }
+
+  TempDir dir_;
+  Bytes log_;
+};
+
+TEST_F(WithoutRights, OutputFolderWithoutWritePermissionIsTheOutputFailure) {
+  std::filesystem::create_directory(dir_.Path("locked"));
+  ::chmod(dir_.Path("locked").c_str(), 0555);
+  WriteFile(dir_.Path("read-only.txt"), {'x'});
+  ::chmod(dir_.Path("read-only.txt").c_str(), 0444);
+  const std::string expected =
+      "status: Ein Fehler ist aufgetreten.\n"
+      "error: Ausgabedatei kann nicht erstellt werden!\nerror: \n";
+  for (const std::string& out : {dir_.Path("locked/out.txt"), dir_.Path("read-only.txt")}) {
+    const std::string result = RunUnprivileged(DefaultSettings(dir_.Path("log.bin"), out));
+    if (result == "<skip>") GTEST_SKIP() << "cannot run as an account without rights";
+    EXPECT_EQ(result, expected) << out;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("locked/out.txt")));
+  EXPECT_EQ(ReadFile(dir_.Path("read-only.txt")), "x");
+  EXPECT_EQ(ReadFile(dir_.Path("log.bin")), std::string(log_.begin(), log_.end()));
+}
+
+TEST_F(WithoutRights, UnreadableLogIsTheLogFailure) {
+  ::chmod(dir_.Path("log.bin").c_str(), 0200);
+  std::filesystem::create_directory(dir_.Path("closed"));
+  WriteFile(dir_.Path("closed/log.bin"), log_);
+  ::chmod(dir_.Path("closed").c_str(), 0);  // no one but root may enter
+  const std::string expected =
+      "status: Ein Fehler ist aufgetreten.\n"
+      "error: Logdatei kann nicht geöffnet werden!\nerror: \n";
+  for (const std::string& in : {dir_.Path("log.bin"), dir_.Path("closed/log.bin")}) {
+    const std::string result = RunUnprivileged(DefaultSettings(in, dir_.Path("out.txt")));
+    if (result == "<skip>") GTEST_SKIP() << "cannot run as an account without rights";
+    EXPECT_EQ(result, expected) << in;
+    EXPECT_FALSE(std::filesystem::exists(dir_.Path("out.txt"))) << in;
+  }
+}
+
+}  // namespace
+}  // namespace tessellog
