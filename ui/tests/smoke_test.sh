@@ -75,8 +75,11 @@ status=0
 # A termination request ends the program like closing its window: the
 # settings are saved on the way out.
 kill -TERM "$pid"
-wait "$pid" 2>/dev/null || true
+code=0
+wait "$pid" 2>/dev/null || code=$?
 pid=""
+# Nonzero also when a sanitizer found something on the way out.
+[ "$code" = 0 ] || { echo "program exited with $code"; cat "$work/out"; status=1; }
 stored="$XDG_CONFIG_HOME/brindlework/tessellog.reg"
 grep -q '^"Wide"=dword:0000000' "$stored" 2>/dev/null ||
   { echo "settings not saved at the end"; cat "$work/out"; status=1; }
