@@ -134,9 +134,15 @@ void CheckRow(std::string_view row, const ConvertSettings& s, const unsigned cha
                            s.IncludeShocks + s.IncludeLum + s.IncludeTrans;
   std::vector<std::string_view> items = Split(row, '\t');
   FUZZ_CHECK(items.size() == tabs + 1, where);
-  FUZZ_CHECK(items.back().empty(), where);  // every item ends with its tab
+  // Every item ends with its tab; only the seconds alone have none.
+  const bool seconds_alone = !s.IncludeDate && !s.IncludeTime && s.IncludeSeconds;
+  FUZZ_CHECK(items.back().empty() || (tabs == 0 && seconds_alone), where);
   items.pop_back();
-  if (!s.IncludeDate && !s.IncludeTime && s.IncludeSeconds) {
+  if (tabs == 0) {
+    FUZZ_CHECK(row.size() == (seconds_alone ? 3 : 0), where);
+    if (seconds_alone) items.push_back(row);
+  }
+  if (seconds_alone) {
     // The seconds alone run into the next item.
     FUZZ_CHECK(row.size() >= 3 && row[0] == ':', where);
     const std::string_view second = row.substr(1, 2);
