@@ -325,7 +325,7 @@ class WithoutRights : public ::testing::Test {
 
   void TearDown() override {
     // Give everything back to the owner, so that the folder can go.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.Path(""))) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path(""))) {
       ::chmod(entry.path().c_str(), 0700);
     }
   }
