@@ -206,6 +206,11 @@ bool IsBlankLine(std::string_view text) {
   return Trim(text).empty();
 }
 
+bool EndsWithBackslash(std::string_view text) {
+  text = TrimRight(text);
+  return !text.empty() && text.back() == '\\';
+}
+
 }  // namespace
 
 std::optional<std::string> FormatRegValueLine(std::string_view name, const StoredValue& value) {
@@ -335,6 +340,10 @@ bool RegDocument::Set(std::string_view name, const StoredValue& value) {
   for (std::size_t i = section + 1; i < lines_.size() && lines_[i].kind != Kind::kSection; ++i) {
     if (!IsBlankLine(lines_[i].text)) at = i + 1;
   }
+  // A line that still ends with a backslash is the file's last line and
+  // continues onto a line that is missing: a line put behind it would be
+  // read as its continuation. The new line goes before it instead.
+  if (at > section + 1 && EndsWithBackslash(lines_[at - 1].text)) --at;
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
   return true;
 }

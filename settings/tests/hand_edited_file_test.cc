@@ -1,0 +1,52 @@
+// Settings files that a person edited and left unfinished: a save still
+// writes every value so that it loads back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "key_store.h"
+#include "settings_store.h"
+#include "test_support.h"
+
+namespace tessellog::testing {
+namespace {
+
+WindowState Moved() {
+  WindowState s = DefaultWindow();
+  s.top = 12;
+  s.Text(TextField::InFile) = "/daten/fahrt.bin";
+  s.wide = true;
+  return s;
+}
+
+// The last line of the key continues a binary value onto a line that does
+// not exist. A value appended behind it would be read as that line and be
+// lost to the value before it.
+TEST(HandEditedFileTest, ValuesAddedBehindAnUnfinishedContinuedLineLoadBack) {
+  const std::string header =
+      "Windows Registry Editor Version 5.00\n\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\Brindlework\\Tessellog]\n"
+      "\"TopPos\"=dword:00000001\n";
+  const std::string endings[] = {
+      "\"Note\"=hex:01,02,\\",
+      "\"Note\"=hex:01,02,\\\n",
+      "\"Note\"=hex(1):41,\\  \r\n",
+  };
+  for (const std::string& ending : endings) {
+    SCOPED_TRACE(ending);
+    TempFolder folder;
+    const std::string path = folder.path() + "/tessellog.reg";
+    WriteFileText(path, header + ending);
+    auto store = MakeFileKeyStore(path);
+    FakeSettingsView saved(Moved());
+    SaveSettings(*store, saved);
+    FakeSettingsView loaded;
+    LoadSettings(*store, loaded);
+    EXPECT_EQ(loaded.state, Moved()) << ReadFileText(path);
+    // The unfinished line stays, as every line the save does not change.
+    EXPECT_NE(ReadFileText(path).find("\"Note\"=hex"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace tessellog::testing
