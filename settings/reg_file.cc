@@ -365,6 +365,10 @@ std::size_t RegDocument::KeySection() {
   const bool has_header = !lines_.empty() && (Trim(lines_.front().text) == kHeader ||
                                               Trim(lines_.front().text) == kOldHeader);
   if (!has_header) lines_.insert(lines_.begin(), {TextLine(kHeader), TextLine("")});
+  // A last line that still ends with a backslash continues onto the next
+  // line: a comment line takes that place, so that the section line stays
+  // one. (However many backslashes: each takes one more line along.)
+  if (EndsWithBackslash(lines_.back().text)) lines_.push_back(TextLine(";"));
   if (!IsBlankLine(lines_.back().text)) lines_.push_back(TextLine(""));
   Line section = TextLine(kRegFileSection);
   section.kind = Kind::kSection;

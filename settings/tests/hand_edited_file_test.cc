@@ -48,5 +48,33 @@ TEST(HandEditedFileTest, ValuesAddedBehindAnUnfinishedContinuedLineLoadBack) {
   }
 }
 
+// The same at the end of another key's section: the key's own section,
+// added behind it, must stay a section line of its own.
+TEST(HandEditedFileTest, KeyAddedBehindAnUnfinishedContinuedLineLoadsBack) {
+  const std::string other =
+      "Windows Registry Editor Version 5.00\n\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\Other]\n";
+  const std::string endings[] = {
+      "\"Note\"=hex:01,02,\\",
+      "\"Note\"=hex:01,02,\\\\\\\n",  // three backslashes
+      "\"InFile\"=hex(1):41,\\\\ \r\n",
+  };
+  for (const std::string& ending : endings) {
+    SCOPED_TRACE(ending);
+    TempFolder folder;
+    const std::string path = folder.path() + "/tessellog.reg";
+    WriteFileText(path, other + ending);
+    auto store = MakeFileKeyStore(path);
+    FakeSettingsView saved(Moved());
+    SaveSettings(*store, saved);
+    FakeSettingsView loaded;
+    LoadSettings(*store, loaded);
+    EXPECT_EQ(loaded.state, Moved()) << ReadFileText(path);
+    EXPECT_EQ(
+        ReadFileText(path).rfind(other + ending.substr(0, ending.find_last_not_of("\r\n") + 1), 0),
+        0u);
+  }
+}
+
 }  // namespace
 }  // namespace tessellog::testing
