@@ -1,16 +1,37 @@
 #include "fuzz_support.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string_view>
 
 namespace tessellog::fuzz {
 namespace {
+
+constexpr std::string_view kPrefix = "tessellog-fuzz-";
+
+// libFuzzer ends the process without running destructors, so each process
+// first removes the folders of processes that are gone.
+void RemoveFoldersOfEndedProcesses(const std::string& base) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(base, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.compare(0, kPrefix.size(), kPrefix) != 0) continue;
+    const std::string digits = name.substr(kPrefix.size());
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const long pid = std::strtol(digits.c_str(), nullptr, 10);
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      std::filesystem::remove_all(entry.path(), error);
+    }
+  }
+}
 
 std::string MakeScratchFolder() {
   std::string base = "/dev/shm";
@@ -18,9 +39,12 @@ std::string MakeScratchFolder() {
     const char* tmp = std::getenv("TMPDIR");
     base = tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp";
   }
-  std::string pattern = base + "/tessellog-fuzz-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp", pattern);
-  return pattern;
+  RemoveFoldersOfEndedProcesses(base);
+  const std::string path = base + "/" + std::string(kPrefix) + std::to_string(::getpid());
+  std::error_code error;
+  std::filesystem::remove_all(path, error);
+  if (!std::filesystem::create_directory(path, error)) Fail("cannot create", path);
+  return path;
 }
 
 struct Scratch {

@@ -35,7 +35,7 @@ class ByteReader {
 
 // A folder of its own for this process, on /dev/shm when there is one (the
 // targets write files on every input), else under $TMPDIR or /tmp. Made on
-// first use; removed at exit.
+// first use; removed at a normal exit, or else by the next process.
 const std::string& ScratchFolder();
 
 void WriteWholeFile(const std::string& path, std::string_view bytes);
