@@ -181,7 +181,10 @@ RowFormatter::RowFormatter(const ConvertSettings& settings)
       pos_texts_[pos] = MakeItem<ShortItem>(BinaryDigits(pos) + '\t');
     }
   }
-  if (settings.IncludeTemp) {
+  if (settings.IncludeTemp && settings.Use16BitTemp) {
+    fill_temps_lazily_ = true;
+    temp_settings_ = settings;
+  } else if (settings.IncludeTemp) {
     for (std::size_t temp = 0; temp < temp_texts_.size(); ++temp) {
       temp_texts_[temp] =
           MakeItem<LongItem>(TemperatureText(static_cast<std::uint16_t>(temp), settings) + '\t');
@@ -203,6 +206,11 @@ RowFormatter::RowFormatter(const ConvertSettings& settings)
     trans_texts_[0] = MakeItem<ShortItem>("0\t");
     trans_texts_[1] = MakeItem<ShortItem>(std::to_string(settings.TransportMax) + '\t');
   }
+}
+
+void RowFormatter::FillTempItem(std::size_t index) {
+  temp_texts_[index] = MakeItem<LongItem>(
+      TemperatureText(static_cast<std::uint16_t>(index), temp_settings_) + '\t');
 }
 
 std::string RowFormatter::FormatRow(const LogRecord& record, const LogClock& clock,

@@ -91,7 +91,7 @@ class RowFormatter {
     // that the stores cannot hold up the loads; a column that is off has
     // empty items.
     const ShortItem& pos = pos_texts_[record.Pos & kPosMask];
-    const LongItem& temp = temp_texts_[record.Temp & temp_index_mask_];
+    const LongItem& temp = TempItem(record.Temp & temp_index_mask_);
     const ShortItem& shock = shock_texts_[record.Shock & 1023];
     const LongItem& lum = lum_texts_[record.Lum];
     const ShortItem& trans = trans_texts_[transported ? 1 : 0];
@@ -137,6 +137,14 @@ class RowFormatter {
   }
   static char* PutDecimal(char* p, std::uint64_t value);
   void CacheMinute(const LogClock& clock);
+  // The 65536 texts of 16-bit temperatures are made as they are first met:
+  // a run over a short log must not pay for all of them.
+  const LongItem& TempItem(std::size_t index) {
+    LongItem& item = temp_texts_[index];
+    if (item.size == 0 && fill_temps_lazily_) [[unlikely]] FillTempItem(index);
+    return item;
+  }
+  void FillTempItem(std::size_t index);
 
   static const char kTwoDigitTable[201];
 
@@ -144,6 +152,8 @@ class RowFormatter {
   std::uint16_t temp_index_mask_;
   std::array<ShortItem, 64> pos_texts_;
   std::vector<LongItem> temp_texts_;  // 256, or 65536 for 16-bit temperatures, or 1
+  bool fill_temps_lazily_ = false;    // 16-bit texts: size 0 means not made yet
+  ConvertSettings temp_settings_;     // what FillTempItem needs
   std::array<ShortItem, 1024> shock_texts_;
   std::array<LongItem, 256> lum_texts_;
   std::array<ShortItem, 2> trans_texts_;  // off, on
