@@ -209,8 +209,8 @@ RowFormatter::RowFormatter(const ConvertSettings& settings)
 }
 
 void RowFormatter::FillTempItem(std::size_t index) {
-  temp_texts_[index] = MakeItem<LongItem>(
-      TemperatureText(static_cast<std::uint16_t>(index), temp_settings_) + '\t');
+  temp_texts_[index] =
+      MakeItem<LongItem>(TemperatureText(static_cast<std::uint16_t>(index), temp_settings_) + '\t');
 }
 
 std::string RowFormatter::FormatRow(const LogRecord& record, const LogClock& clock,

@@ -141,7 +141,8 @@ class RowFormatter {
   // a run over a short log must not pay for all of them.
   const LongItem& TempItem(std::size_t index) {
     LongItem& item = temp_texts_[index];
-    if (item.size == 0 && fill_temps_lazily_) [[unlikely]] FillTempItem(index);
+    if (item.size == 0 && fill_temps_lazily_) [[unlikely]]
+      FillTempItem(index);
     return item;
   }
   void FillTempItem(std::size_t index);
