@@ -344,22 +344,39 @@ struct UnreadableCase {
 
 class UnreadableFileTest : public ::testing::TestWithParam<UnreadableCase> {};
 
+// What a store over the file does: whether its key opens, what a load
+// reports and whether it touched the window, what a save reports.
+std::string UnreadableOutcome(const std::string& path) {
+  auto store = MakeFileKeyStore(path);
+  std::unique_ptr<OpenKey> key;
+  const bool opens = store->OpenExistingKey(&key) == kKeyOk;
+  key.reset();
+  FakeSettingsView view(OtherWindow());
+  const std::string load = ErrorOf([&] { LoadSettings(*store, view); });
+  const bool untouched = view.state == OtherWindow() && view.handlers.empty();
+  const std::string save = ErrorOf([&] { SaveSettings(*store, view); });
+  return std::string(opens ? "opens" : "does not open") + "; load: \"" + load + "\"" +
+         (untouched ? ", window untouched" : ", window changed") + "; save: \"" + save + "\"";
+}
+
 TEST_P(UnreadableFileTest, LoadsNothingAndSaveNamesTopPos) {
   const UnreadableCase& c = GetParam();
-  if (c.needs_permissions && ::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   TempFolder folder;
   const std::string path = folder.path() + "/brindlework/tessellog.reg";
   WriteFileText(path, kDefaultText);
   c.make(path);
-  auto store = MakeFileKeyStore(path);
-
-  std::unique_ptr<OpenKey> key;
-  EXPECT_NE(store->OpenExistingKey(&key), kKeyOk);
-  FakeSettingsView view(OtherWindow());
-  EXPECT_EQ(ErrorOf([&] { LoadSettings(*store, view); }), "");
-  EXPECT_EQ(view.state, OtherWindow());
-  EXPECT_TRUE(view.handlers.empty());
-  EXPECT_EQ(ErrorOf([&] { SaveSettings(*store, view); }), "Konnte Daten für 'TopPos' nicht setzen");
+  std::string outcome;
+  if (c.needs_permissions && ::geteuid() == 0) {
+    if (!GiveToNobody(folder.path())) GTEST_SKIP() << "no account without rights here";
+    const auto report = ReportAsNobody([&] { return UnreadableOutcome(path); });
+    if (!report) GTEST_SKIP() << "root cannot drop its rights here";
+    outcome = *report;
+  } else {
+    outcome = UnreadableOutcome(path);
+  }
+  EXPECT_EQ(outcome,
+            "does not open; load: \"\", window untouched; "
+            "save: \"Konnte Daten für 'TopPos' nicht setzen\"");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnreadableFileTest,
@@ -388,11 +405,23 @@ class UnwritableFolderTest : public ::testing::TestWithParam<UnwritableCase> {};
 
 TEST_P(UnwritableFolderTest, SaveFailsNamingTopPos) {
   const UnwritableCase& c = GetParam();
-  if (c.needs_permissions && ::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   TempFolder folder;
-  auto store = MakeFileKeyStore(c.make(folder.path()));
-  FakeSettingsView view;
-  EXPECT_EQ(ErrorOf([&] { SaveSettings(*store, view); }), "Konnte Daten für 'TopPos' nicht setzen");
+  const std::string path = c.make(folder.path());
+  const auto save = [&] {
+    auto store = MakeFileKeyStore(path);
+    FakeSettingsView view;
+    return ErrorOf([&] { SaveSettings(*store, view); });
+  };
+  std::string error;
+  if (c.needs_permissions && ::geteuid() == 0) {
+    if (!GiveToNobody(folder.path())) GTEST_SKIP() << "no account without rights here";
+    const auto report = ReportAsNobody(save);
+    if (!report) GTEST_SKIP() << "root cannot drop its rights here";
+    error = *report;
+  } else {
+    error = save();
+  }
+  EXPECT_EQ(error, "Konnte Daten für 'TopPos' nicht setzen");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,9 +3,7 @@
 // stays whole: it parses, holds all 28 values, and each value is one that a
 // save wrote.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -201,37 +199,11 @@ TEST(SaveFaultTest, PermissionLostAtAnyValueKeepsThePreviousFileWhole) {
     EXPECT_EQ(WalkEveryValue(path, fault), ExpectedWalk());
     return;
   }
-  const passwd* nobody = ::getpwnam("nobody");
-  if (nobody == nullptr) GTEST_SKIP() << "no account without rights here";
   ::chmod(folder.path().c_str(), 0755);
-  ASSERT_EQ(::chown(settings_folder.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-  int pipe_ends[2];
-  ASSERT_EQ(::pipe(pipe_ends), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipe_ends[0]);
-    std::string report = "<cannot become nobody>";
-    if (::setgroups(0, nullptr) == 0 && ::setgid(nobody->pw_gid) == 0 &&
-        ::setuid(nobody->pw_uid) == 0) {
-      try {
-        report = WalkEveryValue(path, fault);
-      } catch (const std::exception& e) {
-        report = std::string("<") + e.what() + ">";
-      }
-    }
-    const ssize_t ignored = ::write(pipe_ends[1], report.data(), report.size());
-    (void)ignored;
-    ::_exit(0);
-  }
-  ::close(pipe_ends[1]);
-  std::string report;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
-  ::close(pipe_ends[0]);
-  ::waitpid(child, nullptr, 0);
-  if (report == "<cannot become nobody>") GTEST_SKIP() << "root cannot drop its rights here";
-  EXPECT_EQ(report, ExpectedWalk());
+  if (!GiveToNobody(settings_folder)) GTEST_SKIP() << "no account without rights here";
+  const auto report = ReportAsNobody([&] { return WalkEveryValue(path, fault); });
+  if (!report) GTEST_SKIP() << "root cannot drop its rights here";
+  EXPECT_EQ(*report, ExpectedWalk());
 }
 
 // Two copies save over and over at the same time, each its own window,

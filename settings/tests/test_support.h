@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -91,6 +93,16 @@ class TempFolder {
  private:
   std::string path_;
 };
+
+// Root may read and write anything, so as root a test of missing rights
+// runs its checks through these two. GiveToNobody hands the path and
+// everything below it to the account "nobody", keeping the modes.
+// ReportAsNobody runs the body in a child process that has become that
+// account and returns the body's report (an exception's text in angle
+// brackets); nullopt when there is no such account or the rights cannot be
+// dropped here.
+bool GiveToNobody(const std::string& path);
+std::optional<std::string> ReportAsNobody(const std::function<std::string()>& body);
 
 std::string ReadFileText(const std::string& path);
 void WriteFileText(const std::string& path, const std::string& text);
