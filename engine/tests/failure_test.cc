@@ -14,6 +14,8 @@ namespace {
 
 using testing::Bytes;
 using testing::DefaultSettings;
+using testing::kLogFailure;
+using testing::kOutputFailure;
 using testing::OpenDescriptorCount;
 using testing::ReadFile;
 using testing::Record4;
@@ -21,11 +23,6 @@ using testing::RunConvert;
 using testing::RunResult;
 using testing::TempDir;
 using testing::WriteFile;
-
-const std::vector<std::string> kLogFailure = {"status: Ein Fehler ist aufgetreten.",
-                                              "error: Logdatei kann nicht geöffnet werden!"};
-const std::vector<std::string> kOutputFailure = {"status: Ein Fehler ist aufgetreten.",
-                                                 "error: Ausgabedatei kann nicht erstellt werden!"};
 
 class FailureTest : public ::testing::Test {
  protected:

@@ -2,12 +2,9 @@
 // size query, write and close of a run fails in turn, and the run must give
 // its message, close both files, keep the rows written before the failure
 // and leave the log alone. Then the faults a real system produces.
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "as_nobody.h"
 #include "log_reader.h"
 #include "output_file.h"
 #include "platform_file.h"
@@ -28,17 +26,15 @@ namespace {
 using platform::FileOp;
 using testing::Bytes;
 using testing::DefaultSettings;
+using testing::kLogFailure;
+using testing::kOutputFailure;
 using testing::OpenDescriptorCount;
 using testing::ReadFile;
+using testing::ReportAsNobody;
 using testing::RunConvert;
 using testing::RunResult;
 using testing::TempDir;
 using testing::WriteFile;
-
-const std::vector<std::string> kLogFailure = {"status: Ein Fehler ist aufgetreten.",
-                                              "error: Logdatei kann nicht geöffnet werden!"};
-const std::vector<std::string> kOutputFailure = {"status: Ein Fehler ist aufgetreten.",
-                                                 "error: Ausgabedatei kann nicht erstellt werden!"};
 
 struct SystemError {
   int error_number;
@@ -334,34 +330,9 @@ class WithoutRights : public ::testing::Test {
   // its events and error, one per line. "<skip>" when root cannot become
   // such an account here.
   std::string RunUnprivileged(const ConvertSettings& settings) {
-    if (::geteuid() != 0) return Describe(RunConvert(settings));
-    const passwd* nobody = ::getpwnam("nobody");
-    if (nobody == nullptr) return "<skip>";
-    int pipe_ends[2];
-    if (::pipe(pipe_ends) != 0) return "<no pipe>";
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::close(pipe_ends[0]);
-      if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
-          ::setuid(nobody->pw_uid) != 0) {
-        const ssize_t ignored = ::write(pipe_ends[1], "<skip>", 6);
-        (void)ignored;
-        ::_exit(0);
-      }
-      const std::string text = Describe(RunConvert(settings));
-      const ssize_t ignored = ::write(pipe_ends[1], text.data(), text.size());
-      (void)ignored;
-      ::_exit(0);
-    }
-    ::close(pipe_ends[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-    ::close(pipe_ends[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<child failed>";
-    return text;
+    const auto run = [&] { return Describe(RunConvert(settings)); };
+    if (::geteuid() != 0) return run();
+    return ReportAsNobody(run).value_or("<skip>");
   }
 
   static std::string Describe(const RunResult& r) {

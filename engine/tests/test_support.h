@@ -53,6 +53,12 @@ struct RunResult {
 };
 RunResult RunConvert(const ConvertSettings& settings);
 
+// The reporter's events of the two foreseen failures.
+inline const std::vector<std::string> kLogFailure = {"status: Ein Fehler ist aufgetreten.",
+                                                     "error: Logdatei kann nicht geöffnet werden!"};
+inline const std::vector<std::string> kOutputFailure = {
+    "status: Ein Fehler ist aufgetreten.", "error: Ausgabedatei kann nicht erstellt werden!"};
+
 // Four-byte record bytes for the given fields.
 Bytes Record4(unsigned pos, unsigned shock, unsigned temp, unsigned lum);
 inline const Bytes kEndMarker4 = {255, 255, 255, 255};

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "as_nobody.h"
 #include "error.h"
 #include "key_store.h"
 #include "settings_store.h"

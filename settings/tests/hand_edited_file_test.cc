@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "key_store.h"
 #include "settings_store.h"
@@ -17,6 +18,20 @@ WindowState Moved() {
   s.Text(TextField::InFile) = "/daten/fahrt.bin";
   s.wide = true;
   return s;
+}
+
+// Saves Moved() over a file that holds `text`, then loads the key into a
+// fresh window: that window's state and the file's text after the save.
+std::pair<WindowState, std::string> SaveOverAndLoadBack(const std::string& text) {
+  TempFolder folder;
+  const std::string path = folder.path() + "/tessellog.reg";
+  WriteFileText(path, text);
+  auto store = MakeFileKeyStore(path);
+  FakeSettingsView saved(Moved());
+  SaveSettings(*store, saved);
+  FakeSettingsView loaded;
+  LoadSettings(*store, loaded);
+  return {loaded.state, ReadFileText(path)};
 }
 
 // The last line of the key continues a binary value onto a line that does
@@ -34,17 +49,10 @@ TEST(HandEditedFileTest, ValuesAddedBehindAnUnfinishedContinuedLineLoadBack) {
   };
   for (const std::string& ending : endings) {
     SCOPED_TRACE(ending);
-    TempFolder folder;
-    const std::string path = folder.path() + "/tessellog.reg";
-    WriteFileText(path, header + ending);
-    auto store = MakeFileKeyStore(path);
-    FakeSettingsView saved(Moved());
-    SaveSettings(*store, saved);
-    FakeSettingsView loaded;
-    LoadSettings(*store, loaded);
-    EXPECT_EQ(loaded.state, Moved()) << ReadFileText(path);
+    const auto [loaded, file] = SaveOverAndLoadBack(header + ending);
+    EXPECT_EQ(loaded, Moved()) << file;
     // The unfinished line stays, as every line the save does not change.
-    EXPECT_NE(ReadFileText(path).find("\"Note\"=hex"), std::string::npos);
+    EXPECT_NE(file.find("\"Note\"=hex"), std::string::npos);
   }
 }
 
@@ -61,18 +69,9 @@ TEST(HandEditedFileTest, KeyAddedBehindAnUnfinishedContinuedLineLoadsBack) {
   };
   for (const std::string& ending : endings) {
     SCOPED_TRACE(ending);
-    TempFolder folder;
-    const std::string path = folder.path() + "/tessellog.reg";
-    WriteFileText(path, other + ending);
-    auto store = MakeFileKeyStore(path);
-    FakeSettingsView saved(Moved());
-    SaveSettings(*store, saved);
-    FakeSettingsView loaded;
-    LoadSettings(*store, loaded);
-    EXPECT_EQ(loaded.state, Moved()) << ReadFileText(path);
-    EXPECT_EQ(
-        ReadFileText(path).rfind(other + ending.substr(0, ending.find_last_not_of("\r\n") + 1), 0),
-        0u);
+    const auto [loaded, file] = SaveOverAndLoadBack(other + ending);
+    EXPECT_EQ(loaded, Moved()) << file;
+    EXPECT_EQ(file.rfind(other + ending.substr(0, ending.find_last_not_of("\r\n") + 1), 0), 0u);
   }
 }
 

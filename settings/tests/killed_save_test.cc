@@ -22,25 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Differs from the default window in every stored value.
-WindowState Changed() {
-  WindowState s;
-  s.top = -1;
-  s.left = -2;
-  for (std::size_t i = 0; i < s.texts.size(); ++i) s.texts[i] = "changed " + std::to_string(i);
-  s.checks = {false, false, false, false, false, false, false, false, false, true};
-  s.separator = ".";
-  s.wide = true;
-  return s;
-}
-
-std::vector<RawValue> ValuesOf(const WindowState& state) {
-  auto memory = MakeMemoryKeyStore();
-  FakeSettingsView view(state);
-  SaveSettings(*memory, view);
-  return StoredValues(*memory);
-}
-
 // True when `file` is `from` with a prefix replaced by the same prefix of `to`.
 bool IsPartlySaved(const std::vector<RawValue>& file, const std::vector<RawValue>& from,
                    const std::vector<RawValue>& to) {
@@ -54,7 +35,7 @@ TEST(KilledSaveTest, FileHoldsOldOrNewValuesAfterAKillAtAnyMoment) {
   const std::string path = folder.path() + "/brindlework/tessellog.reg";
   auto store = MakeFileKeyStore(path);
   const WindowState a = DefaultWindow();
-  const WindowState b = Changed();
+  const WindowState b = ChangedWindow();
   const std::vector<RawValue> values_a = ValuesOf(a);
   const std::vector<RawValue> values_b = ValuesOf(b);
 

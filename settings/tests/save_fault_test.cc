@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "as_nobody.h"
 #include "error.h"
 #include "key_store.h"
 #include "settings_store.h"
@@ -29,25 +30,6 @@ namespace tessellog::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Differs from the default window in every stored value.
-WindowState Changed() {
-  WindowState s;
-  s.top = -7;
-  s.left = 1920;
-  for (std::size_t i = 0; i < s.texts.size(); ++i) s.texts[i] = "geändert " + std::to_string(i);
-  s.checks = {false, false, false, false, false, false, false, false, false, true};
-  s.separator = ";";
-  s.wide = true;
-  return s;
-}
-
-std::vector<RawValue> ValuesOf(const WindowState& state) {
-  auto memory = MakeMemoryKeyStore();
-  FakeSettingsView view(state);
-  SaveSettings(*memory, view);
-  return StoredValues(*memory);
-}
 
 // Passes every call on to the file backend's key, but does `before` just
 // ahead of the `nth` value write: the fault then strikes inside the
@@ -106,14 +88,14 @@ struct Fault {
 // `path` is the settings file, in a folder of its own.
 std::string WalkEveryValue(const std::string& path, const Fault& fault) {
   const std::vector<RawValue> before = ValuesOf(DefaultWindow());
-  const std::vector<RawValue> after = ValuesOf(Changed());
+  const std::vector<RawValue> after = ValuesOf(ChangedWindow());
   auto store = MakeFileKeyStore(path);
   std::string report;
   for (int nth = 1; nth <= 28; ++nth) {
     FakeSettingsView old_window(DefaultWindow());
     SaveSettings(*store, old_window);
     StoreWithFaultAhead faulty(*store, nth, fault.on);
-    FakeSettingsView new_window(Changed());
+    FakeSettingsView new_window(ChangedWindow());
     std::string message = "saved";
     try {
       SaveSettings(faulty, new_window);
@@ -213,7 +195,7 @@ TEST(SaveFaultTest, PermissionLostAtAnyValueKeepsThePreviousFileWhole) {
 TEST(ConcurrentSaveTest, FileAlwaysHoldsTwentyEightValuesFromTheSaves) {
   TempFolder folder;
   const std::string path = folder.path() + "/brindlework/tessellog.reg";
-  const WindowState windows[] = {DefaultWindow(), Changed()};
+  const WindowState windows[] = {DefaultWindow(), ChangedWindow()};
   const std::vector<RawValue> values[] = {ValuesOf(windows[0]), ValuesOf(windows[1])};
   {
     FakeSettingsView view(windows[0]);

@@ -4,8 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -34,6 +32,9 @@ void PrintTo(const WindowState& state, std::ostream* out);
 // The window in its initial state, not moved, with the start fields of
 // 5 March 09:07:03 and the separator default "," applied.
 WindowState DefaultWindow();
+
+// Differs from DefaultWindow() in every stored value.
+WindowState ChangedWindow();
 
 // Behaves as the main window does towards the settings store: the setters
 // run the control's handler exactly when the value changes, and the one
@@ -80,6 +81,8 @@ std::vector<RawValue> DefaultKeyValues();
 void PutValues(KeyStore& store, const std::vector<RawValue>& values);
 // The 28 values of the key in order; a missing one has type 0xFFFFFFFF.
 std::vector<RawValue> StoredValues(KeyStore& store);
+// The 28 values that a save of the window writes, in order.
+std::vector<RawValue> ValuesOf(const WindowState& state);
 
 // A fresh folder, removed with everything in it at the end of the scope.
 class TempFolder {
@@ -93,16 +96,6 @@ class TempFolder {
  private:
   std::string path_;
 };
-
-// Root may read and write anything, so as root a test of missing rights
-// runs its checks through these two. GiveToNobody hands the path and
-// everything below it to the account "nobody", keeping the modes.
-// ReportAsNobody runs the body in a child process that has become that
-// account and returns the body's report (an exception's text in angle
-// brackets); nullopt when there is no such account or the rights cannot be
-// dropped here.
-bool GiveToNobody(const std::string& path);
-std::optional<std::string> ReportAsNobody(const std::function<std::string()>& body);
 
 std::string ReadFileText(const std::string& path);
 void WriteFileText(const std::string& path, const std::string& text);
