@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "error.h"
 #include "io_failure.h"
@@ -34,8 +33,7 @@ class TableWriter {
         rows_(settings),
         clock_(LogClock::Start(settings)),
         step_(std::int64_t{settings.ReduceData} * 5),
-        dropped_per_row_(settings.ReduceData > 1 ? settings.ReduceData - 1u : 0u),
-        status_(kStatusPrefix) {}
+        dropped_per_row_(settings.ReduceData > 1 ? settings.ReduceData - 1u : 0u) {}
 
   void Write() {
     table_.Append(HeaderLine(settings_));
@@ -44,12 +42,10 @@ class TableWriter {
   }
 
  private:
-  static constexpr std::string_view kStatusPrefix = "Auswertung läuft... (Zeile ";
-
   // One pass as the run defines it; false once the table is complete.
   bool CheckedPass() {
     ++passes_;
-    if (passes_ % 100 == 0) ShowProgress();
+    if (passes_ % 100 == 0) reporter_.ShowProgress(static_cast<std::uint64_t>(passes_));
     const LogRecord record = log_.ReadRecord();
     if (IsEndMarker(record)) return false;
     // The dropped records follow the used one; their shocks count for its row.
@@ -119,14 +115,6 @@ class TableWriter {
     return end;
   }
 
-  void ShowProgress() {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, passes_).ptr;
-    status_.resize(kStatusPrefix.size());
-    status_.append(digits, end).push_back(')');
-    reporter_.ShowStatus(status_);
-  }
-
   const ConvertSettings& settings_;
   ConvertReporter& reporter_;
   LogReader& log_;
@@ -138,10 +126,21 @@ class TableWriter {
   std::int64_t transport_countdown_ = 0;
   const std::int64_t step_;
   const unsigned dropped_per_row_;
-  std::string status_;  // rebuilt in place every 100 passes
 };
 
 }  // namespace
+
+std::string ProgressText(std::uint64_t passes) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, passes).ptr;
+  std::string text = "Auswertung läuft... (Zeile ";
+  text.append(digits, end).push_back(')');
+  return text;
+}
+
+void ConvertReporter::ShowProgress(std::uint64_t passes) {
+  ShowStatus(ProgressText(passes));
+}
 
 void Convert(const ConvertSettings& settings, ConvertReporter& reporter) {
   LogReader log;

@@ -1,6 +1,7 @@
 // One conversion run: log file in, text table out.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "convert_settings.h"
@@ -13,9 +14,17 @@ class ConvertReporter {
   virtual ~ConvertReporter() = default;
   // Replaces the status line's text; returns at once.
   virtual void ShowStatus(const std::string& text) = 0;
+  // Called every 100 passes with the number of passes so far. The default
+  // shows ProgressText(passes) through ShowStatus; a reporter that shows
+  // nothing at this moment overrides it and so skips building the text.
+  virtual void ShowProgress(std::uint64_t passes);
   // Shows a modal error box titled "Fehler"; returns when it is closed.
   virtual void ShowError(const std::string& text) = 0;
 };
+
+// The status text of a run after `passes` passes:
+// "Auswertung läuft... (Zeile <passes>)".
+std::string ProgressText(std::uint64_t passes);
 
 // Converts settings.InFile into the table settings.Outfile.
 //
