@@ -8,10 +8,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "key_store.h"
@@ -20,6 +25,17 @@
 
 namespace tessellog {
 namespace {
+
+// A real settings file is a few KB; a larger one is not a key this program
+// wrote or a person typed, and reading it whatever its size would hold up
+// the window and its memory without bound. Such a file is a key that
+// cannot be opened, and no save makes a file larger than this.
+constexpr std::size_t kMaxFileSize = 256 * 1024;
+
+// How long a save waits for another copy's save to finish before it fails
+// as a save that cannot open the key. A save takes milliseconds, so a lock
+// held longer belongs to a copy that hangs.
+constexpr std::chrono::milliseconds kLockWait{1500};
 
 class Descriptor {
  public:
@@ -61,15 +77,24 @@ std::string TempPrefix(const std::string& path) {
 
 enum class ReadResult { kOk, kAbsent, kRefused };
 
-// Only a regular file counts: a folder, a pipe or a device in its place is
-// a key that cannot be opened.
+// Reads the file of a key that is opened for full access, as both loading
+// and saving open it. Only a regular file counts: a folder, a pipe or a
+// device in its place is a key that cannot be opened, and so is a file
+// beyond kMaxFileSize, or one that this user may not replace: the file
+// itself not writable (a file made read-only keeps its values), or its
+// folder not writable (no save could replace it).
 ReadResult ReadWholeFile(const std::string& path, std::string* text) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) {
     return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::kAbsent : ReadResult::kRefused;
   }
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return ReadResult::kRefused;
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::uint64_t>(info.st_size) > kMaxFileSize ||
+      ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 ||
+      ::faccessat(AT_FDCWD, FolderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return ReadResult::kRefused;
+  }
   text->clear();
   char buffer[8192];
   while (true) {
@@ -80,6 +105,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string* text) {
       return ReadResult::kRefused;
     }
     text->append(buffer, static_cast<std::size_t>(n));
+    if (text->size() > kMaxFileSize) return ReadResult::kRefused;  // grew while read
   }
 }
 
@@ -96,17 +122,24 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-// Makes renames in the folder durable. Some file systems cannot sync a
-// folder; the files are in place either way.
-void SyncFolder(const std::string& path) {
+// Makes the file and its name durable: its data, then the folder that
+// holds the name. False when the data could not reach the disk. Some file
+// systems cannot sync a folder, or at all (EINVAL); the file is in place
+// either way.
+bool SyncFileAndFolder(const std::string& path) {
+  bool synced = true;
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (file.get() >= 0 && ::fdatasync(file.get()) != 0 && errno != EINVAL) synced = false;
   Descriptor dir(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
+  return synced;
 }
 
 // Replaces the file by one holding `text`: the text goes to a new file in
-// the same folder, reaches the disk, and is then renamed over the old one,
-// so the name always stands for either the old or the new file, whole. The
-// rename itself becomes durable with the next SyncFolder.
+// the same folder, which is then renamed over the old one, so the name
+// always stands for either the old or the new file, whole, whenever the
+// process ends. Nothing is synced here: a save replaces the file once per
+// value and makes only the last file durable, once (SyncFileAndFolder).
 bool ReplaceFile(const std::string& path, const std::string& text) {
   static std::atomic<unsigned> counter{0};
   const std::string folder = FolderOf(path);
@@ -122,7 +155,7 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
 
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0) ::fchmod(fd.get(), old.st_mode & 07777);
-  const bool written = WriteAll(fd.get(), text) && ::fdatasync(fd.get()) == 0;
+  const bool written = WriteAll(fd.get(), text);
   if (!fd.Reset() || !written || ::rename(temp.c_str(), path.c_str()) != 0) {
     ::unlink(temp.c_str());
     return false;
@@ -151,73 +184,154 @@ std::string ResolveLink(const std::string& path) {
   return error ? path : target.string();
 }
 
+// Runs a call of the key layer, whose results are codes: running out of
+// memory, or any other exception, becomes `failure` instead of a message
+// that is not the store's own.
+template <typename Call>
+long Guarded(long failure, Call call) noexcept {
+  try {
+    return call();
+  } catch (const std::exception&) {
+    return failure;
+  }
+}
+
 class FileOpenKey final : public OpenKey {
  public:
-  // `lock` < 0: opened for reading only.
-  FileOpenKey(std::string path, int lock, RegDocument document)
-      : path_(std::move(path)), lock_(lock), document_(std::move(document)) {}
+  // `lock` < 0: opened for loading only. `text` is the file's content as
+  // read, `replaced` whether this key already replaced the file.
+  FileOpenKey(std::string path, int lock, std::string text, RegDocument document, bool replaced)
+      : path_(std::move(path)),
+        lock_(lock),
+        text_(std::move(text)),
+        document_(std::move(document)),
+        replaced_(replaced) {}
   ~FileOpenKey() override { Close(); }
 
   long SetValue(const std::string& name, std::uint32_t type, const void* data,
                 std::uint32_t size) override {
     if (closed_) return kKeyInvalidHandle;
     if (lock_.get() < 0) return kKeyAccessDenied;
-    StoredValue value{type, {}};
-    if (!TakeData(data, size, &value.data)) return kKeyInvalidParameter;
-    RegDocument next = document_;
-    if (!next.Set(name, value)) return kKeyInvalidParameter;
-    if (!ReplaceFile(path_, next.Text())) return kKeyWriteFault;
-    document_ = std::move(next);
-    replaced_ = true;
-    return kKeyOk;
+    return Guarded(kKeyWriteFault, [&] {
+      StoredValue value{type, {}};
+      if (!TakeData(data, size, &value.data)) return kKeyInvalidParameter;
+      if (!document_.Set(name, value)) return kKeyInvalidParameter;
+      std::string next = document_.Text();
+      if (next.size() > kMaxFileSize || !ReplaceFile(path_, next)) {
+        // The file keeps its old text; so does the document.
+        document_ = RegDocument::Parse(text_);
+        return kKeyWriteFault;
+      }
+      text_ = std::move(next);
+      replaced_ = true;
+      return kKeyOk;
+    });
   }
 
   long QueryValue(const std::string& name, std::uint32_t* type, void* data,
                   std::uint32_t* size) override {
     if (closed_) return kKeyInvalidHandle;
-    const auto value = document_.Find(name);
-    return ReportStoredValue(value ? &*value : nullptr, type, data, size);
+    return Guarded(kKeyFileNotFound, [&] {
+      const auto value = document_.Find(name);
+      return ReportStoredValue(value ? &*value : nullptr, type, data, size);
+    });
   }
 
+  // Durability is paid for once per save, here: the file that the last
+  // value left, and its name. Until then a power cut can only take the
+  // name back to an earlier whole file. Fails when the data could not
+  // reach the disk.
   long Close() override {
-    // One folder sync per save instead of one per value: each value's file
-    // reached the disk before its rename, so until this sync a power cut
-    // can only take the name back to an earlier whole file.
-    if (replaced_) SyncFolder(path_);
+    const bool synced = !replaced_ || SyncFileAndFolder(path_);
     replaced_ = false;
     closed_ = true;
     lock_.Reset();  // releases the save lock
-    return kKeyOk;
+    return synced ? kKeyOk : kKeyWriteFault;
   }
 
  private:
   std::string path_;
   Descriptor lock_;
+  std::string text_;
   RegDocument document_;
-  bool replaced_ = false;  // renamed since the last folder sync
+  bool replaced_;  // since the last sync
   bool closed_ = false;
 };
+
+// Takes the save lock on `*lock`, waiting at most kLockWait for another
+// copy's save. False when it stays taken; the descriptor is then handed to
+// a waiter that closes it, with any lock it gets, when the wait ends.
+// *locked is false where the file system has no locks: the save then goes
+// on unlocked; each value is still replaced atomically, only two copies
+// saving at the same moment may interleave.
+//
+// The wait is a blocking lock, which the system grants in turn, on a
+// thread of its own that the save can stop waiting for; a loop of
+// non-blocking tries would lose every time to a copy that saves over and
+// over, since that copy takes the lock again at once.
+bool TakeSaveLock(Descriptor* lock, bool* locked) {
+  *locked = false;
+  if (::flock(lock->get(), LOCK_EX | LOCK_NB) == 0) {
+    *locked = true;
+    return true;
+  }
+  if (errno != EWOULDBLOCK) return true;
+
+  struct Waiter {
+    std::mutex mutex;
+    std::condition_variable done_changed;
+    bool done = false;
+    bool locked = false;
+    bool abandoned = false;
+    int fd = -1;
+  };
+  auto waiter = std::make_shared<Waiter>();
+  waiter->fd = lock->get();
+  std::thread([waiter] {
+    int result;
+    while ((result = ::flock(waiter->fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    const std::lock_guard<std::mutex> hold(waiter->mutex);
+    waiter->done = true;
+    waiter->locked = result == 0;
+    if (waiter->abandoned) ::close(waiter->fd);
+    waiter->done_changed.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> hold(waiter->mutex);
+  if (!waiter->done_changed.wait_for(hold, kLockWait, [&] { return waiter->done; })) {
+    waiter->abandoned = true;
+    lock->Release();
+    return false;
+  }
+  *locked = waiter->locked;
+  return true;
+}
 
 class FileKeyStore final : public KeyStore {
  public:
   explicit FileKeyStore(std::string path) : path_(std::move(path)) {}
 
   long CreateKey(std::unique_ptr<OpenKey>* key) override {
+    return Guarded(kKeyAccessDenied, [&] { return Create(key); });
+  }
+
+  long OpenExistingKey(std::unique_ptr<OpenKey>* key) override {
+    return Guarded(kKeyAccessDenied, [&] { return OpenExisting(key); });
+  }
+
+ private:
+  long Create(std::unique_ptr<OpenKey>* key) {
     if (path_.empty()) return kKeyAccessDenied;
     std::error_code error;
     std::filesystem::create_directories(FolderOf(path_), error);
     if (error) return kKeyAccessDenied;
     Descriptor lock(::open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
     if (lock.get() < 0) return kKeyAccessDenied;
-    // Where the file system has no locks, the save goes on unlocked: each
-    // value is still replaced atomically, only two copies saving at the
-    // same moment may interleave.
-    int locked;
-    while ((locked = ::flock(lock.get(), LOCK_EX)) != 0 && errno == EINTR) {
-    }
+    bool locked = false;
+    if (!TakeSaveLock(&lock, &locked)) return kKeyAccessDenied;
     const std::string target = ResolveLink(path_);
     // Without the lock, a temporary file may belong to a save in progress.
-    if (locked == 0) RemoveStaleTemps(target);
+    if (locked) RemoveStaleTemps(target);
     std::string text;
     RegDocument document;
     switch (ReadWholeFile(target, &text)) {
@@ -225,24 +339,35 @@ class FileKeyStore final : public KeyStore {
         // Not overwritten: what else it holds would be lost.
         return kKeyAccessDenied;
       case ReadResult::kAbsent:
-        // Creating the key creates the file, as an empty key.
-        document.AddKey();
-        if (!ReplaceFile(target, document.Text())) return kKeyAccessDenied;
-        SyncFolder(target);
+        text.clear();
         break;
       case ReadResult::kOk:
         document = RegDocument::Parse(text);
         break;
     }
+    bool replaced = false;
+    if (!document.HasKey()) {
+      // Creating the key writes its section, and the file when there is
+      // none, as an empty key.
+      document.AddKey();
+      std::string with_key = document.Text();
+      if (with_key.size() > kMaxFileSize || !ReplaceFile(target, with_key)) {
+        return kKeyAccessDenied;
+      }
+      text = std::move(with_key);
+      replaced = true;
+    }
     // The open key owns the lock from here on, until it is closed.
-    *key = std::make_unique<FileOpenKey>(target, lock.Release(), std::move(document));
+    *key = std::make_unique<FileOpenKey>(target, lock.Release(), std::move(text),
+                                         std::move(document), replaced);
     return kKeyOk;
   }
 
-  long OpenExistingKey(std::unique_ptr<OpenKey>* key) override {
+  long OpenExisting(std::unique_ptr<OpenKey>* key) {
     if (path_.empty()) return kKeyFileNotFound;
+    const std::string target = ResolveLink(path_);
     std::string text;
-    switch (ReadWholeFile(path_, &text)) {
+    switch (ReadWholeFile(target, &text)) {
       case ReadResult::kAbsent:
         return kKeyFileNotFound;
       case ReadResult::kRefused:
@@ -250,11 +375,14 @@ class FileKeyStore final : public KeyStore {
       case ReadResult::kOk:
         break;
     }
-    *key = std::make_unique<FileOpenKey>(path_, -1, RegDocument::Parse(text));
+    RegDocument document = RegDocument::Parse(text);
+    // A file without the key's section (empty, only a header, other keys)
+    // is an absent key.
+    if (!document.HasKey()) return kKeyFileNotFound;
+    *key = std::make_unique<FileOpenKey>(target, -1, std::move(text), std::move(document), false);
     return kKeyOk;
   }
 
- private:
   std::string path_;
 };
 

@@ -35,7 +35,8 @@ class OpenKey {
   // data's length on return; a buffer too small fails with kKeyMoreData.
   virtual long QueryValue(const std::string& name, std::uint32_t* type, void* data,
                           std::uint32_t* size) = 0;
-  // RegCloseKey. Idempotent.
+  // RegCloseKey. Idempotent. Non-zero when what the key wrote could not be
+  // made to last (file backend); the registry's own close always succeeds.
   virtual long Close() = 0;
 };
 
@@ -45,8 +46,9 @@ class KeyStore {
   // Opens the key, creating it and any missing parent (RegCreateKeyExA).
   virtual long CreateKey(std::unique_ptr<OpenKey>* key) = 0;
   // Opens an existing key (RegOpenKeyExA); non-zero when absent or refused.
-  // The key is opened for reading; the file backend refuses writes through it
-  // (kKeyAccessDenied), since only CreateKey takes the save lock.
+  // The key is opened for full access, as the registry backend does; the file
+  // backend still refuses writes through it (kKeyAccessDenied), since only
+  // CreateKey takes the save lock.
   virtual long OpenExistingKey(std::unique_ptr<OpenKey>* key) = 0;
 };
 
@@ -58,14 +60,18 @@ class KeyStore {
 std::unique_ptr<KeyStore> MakeDefaultKeyStore();
 // The file backend on a given file name (every platform but Windows).
 //
-// The file holds the key in registry export text. Every successful SetValue
-// replaces the whole file atomically (temporary file in the same folder,
-// flushed to disk, then renamed over it), so a crash leaves the file as it
-// was before or after that value; closing the key makes the renames
-// durable. A key from CreateKey holds an exclusive
-// lock on "<path>.lock" until it is closed, so saves of two running copies
-// never interleave; loading takes no lock. An absent file is an absent key;
-// a file that cannot be read is a key that cannot be opened.
+// The file holds the key in registry export text (see reg_file.h). Every
+// successful SetValue replaces the whole file atomically (temporary file in
+// the same folder, renamed over it), so a process ending at any moment
+// leaves the file as it was before or after that value; closing the key
+// makes the last file and its name durable, once per save, and reports
+// kKeyWriteFault when they could not reach the disk. A key from CreateKey
+// holds an exclusive lock on "<path>.lock" until it is closed, so saves of
+// two running copies never interleave; CreateKey waits a second or two for
+// it, then fails. Loading takes no lock. An absent file, or one without the
+// key's section, is an absent key. A file that this user cannot read, or
+// may not replace (the file or its folder not writable), or that is larger
+// than any real settings file, is a key that cannot be opened.
 std::unique_ptr<KeyStore> MakeFileKeyStore(const std::string& path);
 // An in-memory key, initially absent; for tests.
 std::unique_ptr<KeyStore> MakeMemoryKeyStore();

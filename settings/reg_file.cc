@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "text_encoding.h"
+
 namespace tessellog {
 namespace {
 
@@ -51,9 +53,10 @@ std::optional<std::uint32_t> ParseHex32(std::string_view s) {
   return n;
 }
 
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  constexpr std::string_view kBom = "\xEF\xBB\xBF";
-  if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+// The lines of the text; *open_end tells whether the last one has no line
+// end, as when the file was cut short.
+std::vector<std::string_view> SplitLines(std::string_view text, bool* open_end) {
+  *open_end = !text.empty() && text.back() != '\n';
   std::vector<std::string_view> lines;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -118,7 +121,8 @@ std::optional<std::string> ParseHexBytes(std::string_view list) {
 }
 
 // The part of a value line after "=", continuation lines already joined.
-std::optional<StoredValue> ParseData(std::string_view data) {
+// `cut` marks the file's last line when no line end follows it.
+std::optional<StoredValue> ParseData(std::string_view data, bool cut) {
   data = TrimRight(data);
   if (!data.empty() && data.front() == '"') {
     StoredValue value{REG_SZ, {}};
@@ -127,11 +131,12 @@ std::optional<StoredValue> ParseData(std::string_view data) {
     return value;
   }
   if (StartsWithNoCase(data, "dword:")) {
-    // Exactly eight digits, so a line cut short reads as missing, not as
-    // another number.
+    // One to eight digits, as people type them. Only where the file may
+    // have been cut short must all eight be there, so that a number cut
+    // short reads as missing, not as another number.
     const std::string_view digits = data.substr(6);
     const auto n = ParseHex32(digits);
-    if (!n || digits.size() != 8) return std::nullopt;
+    if (!n || (cut && digits.size() != 8)) return std::nullopt;
     StoredValue value{REG_DWORD, std::string(4, '\0')};
     for (int i = 0; i < 4; ++i) value.data[i] = static_cast<char>((*n >> (8 * i)) & 0xFF);
     return value;
@@ -154,43 +159,29 @@ std::optional<StoredValue> ParseData(std::string_view data) {
   return StoredValue{type, std::move(*bytes)};
 }
 
+// Text that can stand between quotes: UTF-8 without control characters
+// other than tab.
 bool IsPlainText(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      if (c < 0x20 && c != '\t') return false;
-      ++i;
-      continue;
-    }
-    // Well-formed UTF-8 only: no overlong forms, surrogates or stray bytes.
-    int length = 0;
-    std::uint32_t code = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      length = 2;
-      code = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3;
-      code = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4;
-      code = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + length > s.size()) return false;
-    for (int k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(s[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) || code > 0x10FFFF ||
-        (code >= 0xD800 && code <= 0xDFFF)) {
-      return false;
-    }
-    i += length;
+  for (char c : s) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 && c != '\t') return false;
   }
-  return true;
+  return IsUtf8(s);
+}
+
+// The file's text as UTF-8 without a byte-order mark; *utf16 tells whether
+// it was UTF-16.
+std::string DecodeFile(std::string_view text, bool* utf16) {
+  *utf16 = false;
+  if (text.starts_with("\xEF\xBB\xBF")) return std::string(text.substr(3));
+  const bool little = text.starts_with("\xFF\xFE");
+  if (!little && !text.starts_with("\xFE\xFF")) return std::string(text);
+  *utf16 = true;
+  return Utf16ToUtf8(text.substr(2), !little);
+}
+
+bool IsTextType(std::uint32_t type) {
+  return type == REG_SZ || type == REG_EXPAND_SZ || type == 7;  // 7: REG_MULTI_SZ
 }
 
 void AppendQuoted(std::string_view s, std::string* out) {
@@ -247,9 +238,13 @@ std::optional<std::string> FormatRegValueLine(std::string_view name, const Store
   return line;
 }
 
-RegDocument RegDocument::Parse(std::string_view text) {
-  const std::vector<std::string_view> physical = SplitLines(text);
+RegDocument RegDocument::Parse(std::string_view file) {
+  bool utf16 = false;
+  const std::string text = DecodeFile(file, &utf16);
+  bool open_end = false;
+  const std::vector<std::string_view> physical = SplitLines(text, &open_end);
   RegDocument document;
+  document.lines_.reserve(physical.size());
   bool in_key = false;
   for (std::size_t i = 0; i < physical.size(); ++i) {
     Line line;
@@ -266,9 +261,10 @@ RegDocument RegDocument::Parse(std::string_view text) {
       continue;
     }
     std::size_t pos = 1;
+    std::string name;
     if (start.front() == '"') {
       pos = 0;
-      if (!ParseQuoted(start, &pos, &line.name)) {
+      if (!ParseQuoted(start, &pos, &name)) {
         document.lines_.push_back(std::move(line));
         continue;
       }
@@ -280,6 +276,8 @@ RegDocument RegDocument::Parse(std::string_view text) {
     }
     line.kind = Kind::kValue;
     line.in_key = in_key;
+    line.entry = std::make_unique<Entry>();
+    line.entry->name = std::move(name);
     std::string data(TrimLeft(rest.substr(1)));
     if (StartsWithNoCase(data, "hex")) {
       // Long binary values go on over further lines, each but the last
@@ -293,18 +291,32 @@ RegDocument RegDocument::Parse(std::string_view text) {
         line.text += physical[i];
       }
     }
-    line.value = ParseData(data);
+    auto& value = line.entry->value;
+    value = ParseData(data, open_end && i + 1 == physical.size());
+    if (utf16 && value && IsTextType(value->type) && StartsWithNoCase(data, "hex")) {
+      value->data = Utf16ToUtf8(value->data, false);
+      if (auto formatted = FormatRegValueLine(line.entry->name, *value)) line.text = *formatted;
+    }
     document.lines_.push_back(std::move(line));
   }
   return document;
 }
 
+bool RegDocument::HasKey() const {
+  for (const Line& line : lines_) {
+    if (line.kind == Kind::kSection && line.in_key) return true;
+  }
+  return false;
+}
+
+bool RegDocument::IsKeyValue(const Line& line, std::string_view name) const {
+  return line.kind == Kind::kValue && line.in_key && SameValueName(line.entry->name, name);
+}
+
 std::optional<StoredValue> RegDocument::Find(std::string_view name) const {
   // As on import, the last line for a name is the one that counts.
   for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
-    if (it->kind == Kind::kValue && it->in_key && SameValueName(it->name, name)) {
-      return it->value;
-    }
+    if (IsKeyValue(*it, name)) return it->entry->value;
   }
   return std::nullopt;
 }
@@ -315,21 +327,23 @@ bool RegDocument::Set(std::string_view name, const StoredValue& value) {
   Line line = TextLine(*text);
   line.kind = Kind::kValue;
   line.in_key = true;
-  line.name = std::string(name);
-  line.value = value;
+  line.entry = std::make_unique<Entry>(Entry{std::string(name), value});
 
-  std::vector<std::size_t> same;
+  std::size_t last = lines_.size();
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (lines_[i].kind == Kind::kValue && lines_[i].in_key && SameValueName(lines_[i].name, name)) {
-      same.push_back(i);
-    }
+    if (IsKeyValue(lines_[i], name)) last = i;
   }
-  if (!same.empty()) {
-    // The last line is the one that counts; earlier ones would only mislead.
-    lines_[same.back()] = std::move(line);
-    for (auto it = same.rbegin() + 1; it != same.rend(); ++it) {
-      lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*it));
+  if (last < lines_.size()) {
+    // The last line is the one that counts; earlier ones would only
+    // mislead, and go in one pass, however many there are.
+    lines_[last] = std::move(line);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      if (i < last && IsKeyValue(lines_[i], name)) continue;
+      if (kept != i) lines_[kept] = std::move(lines_[i]);
+      ++kept;
     }
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(kept), lines_.end());
     return true;
   }
 
@@ -364,7 +378,10 @@ std::size_t RegDocument::KeySection() {
   }
   const bool has_header = !lines_.empty() && (Trim(lines_.front().text) == kHeader ||
                                               Trim(lines_.front().text) == kOldHeader);
-  if (!has_header) lines_.insert(lines_.begin(), {TextLine(kHeader), TextLine("")});
+  if (!has_header) {
+    lines_.insert(lines_.begin(), TextLine(""));
+    lines_.insert(lines_.begin(), TextLine(kHeader));
+  }
   // A last line that still ends with a backslash continues onto the next
   // line: a comment line takes that place, so that the section line stays
   // one. (However many backslashes: each takes one more line along.)
@@ -378,7 +395,10 @@ std::size_t RegDocument::KeySection() {
 }
 
 std::string RegDocument::Text() const {
+  std::size_t size = 0;
+  for (const Line& line : lines_) size += line.text.size() + 1;
   std::string text;
+  text.reserve(size);
   for (const Line& line : lines_) {
     text += line.text;
     text += '\n';

@@ -2,6 +2,7 @@
 // Version 5.00"), the form a person can read and edit with any text editor.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,11 +23,20 @@ inline constexpr std::string_view kRegFileSection =
 // lines of other sections, comments, blank lines and lines that cannot be
 // understood are kept as they stand and read as nothing. A value whose line
 // is malformed counts as missing. Writing keeps every line it does not
-// change, in its place.
+// change, in its place, and always writes UTF-8.
+//
+// The file may be UTF-8, with or without a byte-order mark, or UTF-16 with
+// its byte-order mark, as Windows' registry editor exports a key. A UTF-16
+// file is taken as its UTF-8 text; text data given in hex there (hex(1),
+// hex(2), hex(7)) are UTF-16 too and are rewritten as UTF-8 in their lines,
+// so that every value keeps its meaning in the UTF-8 file a save writes.
 class RegDocument {
  public:
-  // Takes "\r\n" and "\n" line ends and a leading UTF-8 byte-order mark.
+  // Takes "\r\n" and "\n" line ends.
   static RegDocument Parse(std::string_view text);
+
+  // Whether a section line names the key.
+  bool HasKey() const;
 
   // The value of that name in the key; nullopt when it is absent or its
   // line is malformed.
@@ -47,13 +57,18 @@ class RegDocument {
 
  private:
   enum class Kind { kOther, kSection, kValue };
-  struct Line {
-    std::string text;  // physical lines, joined by "\n" when continued
-    Kind kind = Kind::kOther;
-    bool in_key = false;  // a section line naming the key, or a value line in one
+  struct Entry {
     std::string name;
     std::optional<StoredValue> value;  // nullopt: malformed
   };
+  struct Line {
+    std::string text;  // physical lines, joined by "\n" when continued
+    Kind kind = Kind::kOther;
+    bool in_key = false;           // a section line naming the key, or a value line in one
+    std::unique_ptr<Entry> entry;  // value lines only, so that other lines stay small
+  };
+
+  bool IsKeyValue(const Line& line, std::string_view name) const;
 
   static Line TextLine(std::string_view text);
   // Index of the key's last section line, after adding one if there is none.

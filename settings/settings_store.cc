@@ -1,10 +1,12 @@
 #include "settings_store.h"
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "error.h"
+#include "text_encoding.h"
 
 namespace tessellog {
 namespace {
@@ -110,7 +112,9 @@ std::uint32_t ReadDword(OpenKey& key, const char* name) {
 }
 
 // A text: size first; a missing value or one without data is the empty
-// text whatever its type.
+// text whatever its type. The window's texts are UTF-8; a stored text that
+// is not is one the original program stored in Windows-1252, and is read
+// as such, so that it shows right and a save writes it back whole.
 std::string ReadText(OpenKey& key, const char* name) {
   std::uint32_t type = 0;
   std::uint32_t size = 0;
@@ -122,26 +126,14 @@ std::string ReadText(OpenKey& key, const char* name) {
   data.resize(length < size ? length : size);
   const std::size_t zero = data.find('\0');
   if (zero != std::string::npos) data.resize(zero);
-  return data;
+  return TextAsUtf8(data);
 }
 
-// The first character of a text: one UTF-8 sequence, or a single byte
-// where the bytes do not form one.
+// The first character of a text that ReadText gave, so well-formed UTF-8.
 std::string FirstCharacter(const std::string& text) {
   if (text.empty()) return {};
   const auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length = 1;
-  if (lead >= 0xC0 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-  } else if (lead >= 0xF0 && lead <= 0xF7) {
-    length = 4;
-  }
-  if (length > text.size()) return text.substr(0, 1);
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return text.substr(0, 1);
-  }
+  const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
   return text.substr(0, length);
 }
 
@@ -176,7 +168,9 @@ void SaveSettings(KeyStore& store, SettingsView& view) {
   for (const StoredSetting& setting : kSettings) {
     if (WriteSetting(*key, setting, view) != kKeyOk) throw SetFailed(setting.name);
   }
-  key->Close();
+  // A key that could not make the values durable has not finished the save:
+  // the last value is the one not known to be set.
+  if (key->Close() != kKeyOk) throw SetFailed(kSettings[std::size(kSettings) - 1].name);
 }
 
 void LoadSettings(KeyStore& store, SettingsView& view) {

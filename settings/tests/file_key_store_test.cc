@@ -1,14 +1,17 @@
 // The key as a text file: the exact text it writes, the hand-written files
 // it reads, what it keeps, and how it fails.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -200,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"BadHex",
                  kHead +
                      "\"A\"=hex:0g\n\"B\"=hex:1,2\n\"C\"=hex:01,,02\n\"D\"=hex(zz):01\n"
-                     "\"E\"=dword:123\n\"F\"=dword:0000014e0\n" +
+                     "\"E\"=dword:\n\"F\"=dword:0000014e0\n\"G\"=dword:-1\n" +
                      kOk,
                  {{"A", kMissing},
                   {"B", kMissing},
@@ -208,7 +211,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {"D", kMissing},
                   {"E", kMissing},
                   {"F", kMissing},
+                  {"G", kMissing},
                   {"Ok", kFine}}},
+        ReadCase{"NumbersTypedWithFewerDigits",
+                 kHead + "\"Wide\"=dword:1\n\"A\"=DWORD:14E  \r\n\"B\"=dword:0\n\"Last\"=dword:1\n",
+                 {{"Wide", RawValue{"", REG_DWORD, Dword(1)}},
+                  {"A", RawValue{"", REG_DWORD, Dword(334)}},
+                  {"B", RawValue{"", REG_DWORD, Dword(0)}},
+                  {"Last", RawValue{"", REG_DWORD, Dword(1)}}}},
+        // Without a line end the last line may have been cut short: there a
+        // number counts only with all eight digits.
+        ReadCase{"ShortNumberOnAnUnendedLastLine",
+                 kHead + "\"A\"=dword:1\n\"Last\"=dword:1",
+                 {{"A", RawValue{"", REG_DWORD, Dword(1)}}, {"Last", kMissing}}},
+        ReadCase{"WholeNumberOnAnUnendedLastLine",
+                 kHead + "\"Last\"=dword:00000001",
+                 {{"Last", RawValue{"", REG_DWORD, Dword(1)}}}},
         ReadCase{
             "UnknownTypeSyntax",
             kHead + "\"A\"=qword:0000000000000001\n\"B\"=-\n\"C\"=\n\"D\"=1\n" + kOk,
@@ -231,8 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"A", RawValue{"", REG_SZ, "second"}}, {"B", kMissing}}},
         ReadCase{"DefaultValueIsNotANamedValue",
                  kHead + "@=\"x\"\n\"@\"=\"y\"\n",
-                 {{"@", RawValue{"", REG_SZ, "y"}}}},
-        ReadCase{"NoSectionAtAll", "Windows Registry Editor Version 5.00\n", {{"Ok", kMissing}}}),
+                 {{"@", RawValue{"", REG_SZ, "y"}}}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(SettingsFileTest, SaveKeepsEverythingElseInItsPlace) {
@@ -290,9 +307,11 @@ TEST_F(SettingsFileTest, FileWithoutTheKeyGetsHeaderAndSectionAppended) {
 
 // A file cut anywhere loads the values it still holds whole: a text cut
 // short reads as missing (empty), a number cut short as missing (an error
-// naming it), never as another value.
+// naming it), never as another value. Cut before the key's section line is
+// whole, it holds no key and loads nothing.
 TEST_F(SettingsFileTest, TornFileNeverLoadsAPartialValue) {
   const std::string whole = kDefaultText;
+  const std::size_t section_end = whole.find("Tessellog]") + std::strlen("Tessellog]");
   const WindowState before = OtherWindow();
   const WindowState loaded = DefaultWindow();
   for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
@@ -300,6 +319,11 @@ TEST_F(SettingsFileTest, TornFileNeverLoadsAPartialValue) {
     WriteFileText(path_, whole.substr(0, cut));
     FakeSettingsView view(before);
     const std::string error = ErrorOf([&] { LoadSettings(*store_, view); });
+    if (cut < section_end) {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(view.state, before);
+      continue;
+    }
     if (cut + 1 >= whole.size()) {
       EXPECT_EQ(error, "");
       EXPECT_EQ(view.state, loaded);
@@ -320,7 +344,7 @@ TEST_F(SettingsFileTest, TornFileReportsTheFirstMissingNumber) {
   struct {
     const char* cut_after;
     const char* error;
-  } cases[] = {{"", "TopPos"},
+  } cases[] = {{"Tessellog]\n", "TopPos"},
                {"\"TopPos\"=dword:000001", "TopPos"},
                {"\"StartDay\"=\"", "IncludeDate"},
                {"\"DecimalSeparator\"=\",\"\n", "IncludeDate"},
@@ -366,6 +390,8 @@ TEST_P(UnreadableFileTest, LoadsNothingAndSaveNamesTopPos) {
   const std::string path = folder.path() + "/brindlework/tessellog.reg";
   WriteFileText(path, kDefaultText);
   c.make(path);
+  const bool regular = fs::is_regular_file(path);
+  const std::string text = regular ? ReadFileText(path) : "";
   std::string outcome;
   if (c.needs_permissions && ::geteuid() == 0) {
     if (!GiveToNobody(folder.path())) GTEST_SKIP() << "no account without rights here";
@@ -378,21 +404,43 @@ TEST_P(UnreadableFileTest, LoadsNothingAndSaveNamesTopPos) {
   EXPECT_EQ(outcome,
             "does not open; load: \"\", window untouched; "
             "save: \"Konnte Daten für 'TopPos' nicht setzen\"");
+  if (regular) {
+    EXPECT_EQ(ReadFileText(path), text);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UnreadableFileTest,
-                         ::testing::Values(UnreadableCase{"FolderInPlaceOfTheFile",
-                                                          [](const std::string& path) {
-                                                            fs::remove(path);
-                                                            fs::create_directory(path);
-                                                          },
-                                                          false},
-                                           UnreadableCase{"NoReadPermission",
-                                                          [](const std::string& path) {
-                                                            fs::permissions(path, fs::perms::none);
-                                                          },
-                                                          true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+const fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnreadableFileTest,
+    ::testing::Values(
+        UnreadableCase{"FolderInPlaceOfTheFile",
+                       [](const std::string& path) {
+                         fs::remove(path);
+                         fs::create_directory(path);
+                       },
+                       false},
+        UnreadableCase{"NoReadPermission",
+                       [](const std::string& path) { fs::permissions(path, fs::perms::none); },
+                       true},
+        // Its values were set by someone
+        // who meant them to stay.
+        UnreadableCase{"ReadOnlyFile",
+                       [](const std::string& path) { fs::permissions(path, kReadOnly); }, true},
+        UnreadableCase{"FileInAReadOnlyFolder",
+                       [](const std::string& path) {
+                         fs::permissions(fs::path(path).parent_path(),
+                                         kReadOnly | fs::perms::owner_exec);
+                       },
+                       true},
+        // 10 MB of blank lines: no settings
+        // file, and not read whole.
+        UnreadableCase{"FileFarLargerThanAnySettingsFile",
+                       [](const std::string& path) {
+                         WriteFileText(path, kDefaultText + std::string(10 << 20, '\n'));
+                       },
+                       false}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 struct UnwritableCase {
   const char* label;
@@ -612,6 +660,61 @@ TEST_F(SettingsFileTest, KeyOpenedForLoadingRefusesWrites) {
   ASSERT_EQ(store_->OpenExistingKey(&key), kKeyOk);
   EXPECT_EQ(key->SetValue("Wide", REG_DWORD, Dword(1).data(), 4), kKeyAccessDenied);
   EXPECT_EQ(ReadFileText(path_), kDefaultText);
+}
+
+// A copy that holds the save lock and does not let go (it hangs, or is
+// stopped in a debugger): the save gives up after a while, as one that
+// cannot open the key, and leaves the file as it was.
+TEST_F(SettingsFileTest, SaveGivesUpWhileAnotherCopyHoldsTheLock) {
+  FakeSettingsView view;
+  SaveSettings(*store_, view);
+  int held[2], release[2];
+  ASSERT_EQ(::pipe(held), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int lock = ::open((path_ + ".lock").c_str(), O_RDWR);
+    char byte = 'x';
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0 || ::write(held[1], &byte, 1) != 1) ::_exit(1);
+    ::read(release[0], &byte, 1);
+    ::_exit(0);
+  }
+  char byte;
+  ASSERT_EQ(::read(held[0], &byte, 1), 1);
+  FakeSettingsView other(OtherWindow());
+  EXPECT_EQ(ErrorOf([&] { SaveSettings(*store_, other); }),
+            "Konnte Daten für 'TopPos' nicht setzen");
+  EXPECT_EQ(ReadFileText(path_), kDefaultText);
+
+  ASSERT_EQ(::write(release[1], "x", 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  SaveSettings(*store_, other);
+  FakeSettingsView loaded;
+  LoadSettings(*store_, loaded);
+  EXPECT_EQ(loaded.state, OtherWindow());
+  for (int fd : {held[0], held[1], release[0], release[1]}) ::close(fd);
+}
+
+// No save makes the file larger than a file that loading still opens: the
+// value that would is refused, and the file keeps what was saved before it.
+TEST_F(SettingsFileTest, SaveNeverGrowsTheFileBeyondWhatLoads) {
+  const std::string notes = "; " + std::string(255 * 1024, '-') + "\n";
+  WriteFileText(path_, kDefaultText + notes);
+  WindowState long_name = DefaultWindow();
+  long_name.top = 1;
+  long_name.Text(TextField::InFile) = std::string(2000, 'x');
+  FakeSettingsView view(long_name);
+  EXPECT_EQ(ErrorOf([&] { SaveSettings(*store_, view); }),
+            "Konnte Daten für 'InFile' nicht setzen");
+  std::string expected = kDefaultText + notes;
+  expected.replace(expected.find("0000014e"), 8, "00000001");
+  EXPECT_EQ(ReadFileText(path_), expected);
+  FakeSettingsView loaded;
+  LoadSettings(*store_, loaded);
+  EXPECT_EQ(loaded.state.top, 1);
 }
 
 }  // namespace

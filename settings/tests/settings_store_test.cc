@@ -284,9 +284,23 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"SeparatorIsTheFirstUtf8Character",
                  [](auto& v) { Find(v, "DecimalSeparator").data = "\xE2\x82\xAC;"; }, "",
                  [](auto& s) { s.separator = "\xE2\x82\xAC"; }},
-        LoadCase{"SeparatorOfAnEightBitByteIsThatByte",
-                 [](auto& v) { Find(v, "DecimalSeparator").data = "\xE9;"; }, "",
-                 [](auto& s) { s.separator = "\xE9"; }},
+        LoadCase{"SeparatorOfAnEightBitByteIsItsWindows1252Character",
+                 [](auto& v) { Find(v, "DecimalSeparator").data = "\x80;"; }, "",
+                 [](auto& s) { s.separator = "\xE2\x82\xAC"; }},
+        // Texts that are not UTF-8 are the original program's Windows-1252;
+        // the bytes that code page leaves unassigned keep their C1 control.
+        LoadCase{"EightBitTextIsWindows1252",
+                 [](auto& v) {
+                   Find(v, "Outfile").data =
+                       "\xFC"
+                       "ber \x80\x81\xFF";
+                 },
+                 "",
+                 [](auto& s) {
+                   s.Text(TextField::Outfile) =
+                       "\xC3\xBC"
+                       "ber \xE2\x82\xAC\xC2\x81\xC3\xBF";
+                 }},
         LoadCase{"SwitchStoredAsTwoIsOn", [](auto& v) { Find(v, "IncludePos").data = Dword(2); },
                  "", [](auto&) {}},
         LoadCase{"IncludeTempMissing", [](auto& v) { Remove(v, "IncludeTemp"); },
@@ -409,7 +423,13 @@ INSTANTIATE_TEST_SUITE_P(
         ResaveCase{"TwoSemicolons", {"DecimalSeparator", REG_SZ, ";;"}, ";"},
         ResaveCase{"SwitchStoredAsTwo", {"IncludePos", REG_DWORD, Dword(2)}, Dword(1)},
         ResaveCase{"NegativeLeftPos", {"LeftPos", REG_DWORD, Dword(0xFFFFFF9C)}, Dword(0xFFFFFF9C)},
-        ResaveCase{"UnvalidatedMonth", {"StartMonth", REG_SZ, "13"}, "13"}),
+        ResaveCase{"UnvalidatedMonth", {"StartMonth", REG_SZ, "13"}, "13"},
+        ResaveCase{"EightBitText",
+                   {"InFile", REG_SZ,
+                    "\xFC"
+                    "ber"},
+                   "\xC3\xBC"
+                   "ber"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(LoadSettingsTest, KeyThatFailedToLoadLoadsAfterTheNextSave) {
