@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -135,6 +136,19 @@ bool SyncFileAndFolder(const std::string& path) {
   return synced;
 }
 
+// Puts the file `temp` in the place of `path` in one step. Where the file
+// system can, the two names swap and the old file then goes: a plain
+// rename over an existing file makes ext4 write the new file's data out
+// at once (its guard for programs that never sync), which on a busy disk
+// costs a millisecond and more per value; the save syncs once instead.
+bool MoveOver(const std::string& temp, const std::string& path) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(temp.c_str());  // the old file; if it stays, the next save removes it
+    return true;
+  }
+  return ::rename(temp.c_str(), path.c_str()) == 0;
+}
+
 // Replaces the file by one holding `text`: the text goes to a new file in
 // the same folder, which is then renamed over the old one, so the name
 // always stands for either the old or the new file, whole, whenever the
@@ -156,7 +170,7 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0) ::fchmod(fd.get(), old.st_mode & 07777);
   const bool written = WriteAll(fd.get(), text);
-  if (!fd.Reset() || !written || ::rename(temp.c_str(), path.c_str()) != 0) {
+  if (!fd.Reset() || !written || !MoveOver(temp, path)) {
     ::unlink(temp.c_str());
     return false;
   }
