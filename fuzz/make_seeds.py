@@ -124,6 +124,15 @@ SETTINGS = {
     "utf8_and_latin1": reg(changed(InFile='"Überfahrt €.bin"', Outfile='hex(1):fc,62,65,72')),
     "seconds_off_temp_off": reg(changed(IncludeSeconds="dword:00000000",
                                         IncludeTemp="dword:00000000")),
+    "regedit_utf16le": b"\xff\xfe" + reg(
+        changed(InFile='"C:\\\\Messungen\\\\Überfahrt.bin"',
+                Outfile="hex(2):43,00,3a,00,5c,00,fc,00,\\\n  00,00"),
+        header=HEADER.replace("Software", "SOFTWARE"), end="\r\n").decode().encode("utf-16-le"),
+    "short_numbers": reg(changed(TopPos="dword:14E", IncludePos="dword:0", Wide="dword:1")),
+    "short_number_unended": reg(changed(Wide="dword:1"))[:-1],
+    "windows_1252": reg(changed(InFile='"C:\\\\über€.bin"'),
+                        header="REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Brindlework\\Tessellog]\n")
+    .decode("utf-8").encode("cp1252"),
 }
 
 
