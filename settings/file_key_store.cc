@@ -31,7 +31,7 @@ namespace {
 // wrote or a person typed, and reading it whatever its size would hold up
 // the window and its memory without bound. Such a file is a key that
 // cannot be opened, and no save makes a file larger than this.
-constexpr std::size_t kMaxFileSize = 256 * 1024;
+constexpr std::size_t kMaxFileSize = 64 * 1024;
 
 // How long a save waits for another copy's save to finish before it fails
 // as a save that cannot open the key. A save takes milliseconds, so a lock

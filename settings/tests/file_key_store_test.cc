@@ -701,7 +701,7 @@ TEST_F(SettingsFileTest, SaveGivesUpWhileAnotherCopyHoldsTheLock) {
 // No save makes the file larger than a file that loading still opens: the
 // value that would is refused, and the file keeps what was saved before it.
 TEST_F(SettingsFileTest, SaveNeverGrowsTheFileBeyondWhatLoads) {
-  const std::string notes = "; " + std::string(255 * 1024, '-') + "\n";
+  const std::string notes = "; " + std::string(63 * 1024, '-') + "\n";
   WriteFileText(path_, kDefaultText + notes);
   WindowState long_name = DefaultWindow();
   long_name.top = 1;
