@@ -16,7 +16,7 @@ line:
   scripts/install-deps.sh
   BUILD_TARGETS=tessellog-convert scripts/build.sh
   python3 tools/make_sample_log.py $BUILD_DIR/sample/trip.bin
-  $BUILD_DIR/cli/tessellog-convert $BUILD_DIR/sample/trip.bin
+  $BUILD_DIR/cli/tessellog-convert --16bit-temp $BUILD_DIR/sample/trip.bin
 TEXT
   exit 1
 }

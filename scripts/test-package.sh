@@ -17,7 +17,10 @@ SUDO=""
 export DEBIAN_FRONTEND=noninteractive
 
 set -- "$BUILD_DIR"/package/tessellog_*.deb
-[ -f "$1" ] && [ $# -eq 1 ] || { echo "test-package.sh: run scripts/package.sh first" >&2; exit 1; }
+if [ $# -ne 1 ] || [ ! -f "$1" ]; then
+  echo "test-package.sh: run scripts/package.sh first" >&2
+  exit 1
+fi
 deb="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 if dpkg-query -W -f='${Status}' tessellog 2>/dev/null | grep -q installed; then
   echo "test-package.sh: tessellog is installed on this machine already; not touching it" >&2
@@ -39,37 +42,51 @@ check() {
   fi
 }
 
-files=$(mktemp)
+work=$(mktemp -d)
 cleanup() {
   $SUDO apt-get purge -y -qq tessellog >/dev/null 2>&1 || true
-  rm -f "$files"
+  rm -rf "$work"
 }
 trap cleanup EXIT
+
+# A command whose output is shown only when it fails.
+quietly() {
+  if "$@" >"$work/output" 2>&1; then return 0; fi
+  cat "$work/output"
+  return 1
+}
+
+# Prints the version, with no display, and leaves no settings behind.
+version_only() {
+  home="$work/home-$1"
+  mkdir "$home"
+  printed=$(env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME HOME="$home" timeout 20 "$1" --version) &&
+    echo "$printed" | grep -q "$version" && [ -z "$(ls -A "$home")" ]
+}
 
 # Dependencies found by dpkg-shlibdeps, and the ones named by hand.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
+depends_on() { echo "$depends" | tr ',|' '\n\n' | sed 's/^ *//; s/ .*//' | grep -qxF "$1"; }
 for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins; do
-  check "depends on $package" sh -c "echo '$depends' | grep -q '$package'"
+  check "depends on $package" depends_on "$package"
 done
 
-check "apt installs the package" $SUDO apt-get install -y -qq "$deb"
-dpkg-query -L tessellog >"$files"
+check "apt installs the package" quietly $SUDO apt-get install -y -qq "$deb"
+dpkg-query -L tessellog >"$work/files"
 
-check "tessellog-convert --version" sh -c \
-  "[ \"\$(tessellog-convert --version)\" = 'tessellog-convert $version' ]"
-# Printed without a display and without touching the settings.
-check "tessellog --version" sh -c \
-  "env -u DISPLAY -u WAYLAND_DISPLAY HOME=\"\$(mktemp -d)\" timeout 20 tessellog --version | grep -q '$version'"
+check "tessellog-convert --version" version_only tessellog-convert
+check "tessellog --version" version_only tessellog
 check "the installed tree as a desktop sees it" \
   python3 dist/tests/check_install.py /usr "$ROOT" "$version" --require-all
-check "the window's smoke test with /usr/bin/tessellog" sh ui/tests/smoke_test.sh /usr/bin/tessellog standard
+check "the window's smoke test with /usr/bin/tessellog" \
+  quietly sh ui/tests/smoke_test.sh /usr/bin/tessellog standard
 
-check "apt purges the package" $SUDO apt-get purge -y -qq tessellog
+check "apt purges the package" quietly $SUDO apt-get purge -y -qq tessellog
 left=""
 while IFS= read -r path; do
   if [ -f "$path" ] || [ -L "$path" ]; then left="$left $path"; fi
-done <"$files"
+done <"$work/files"
 check "no file of the package is left" test -z "$left"
 [ -z "$left" ] || echo "left:$left"
 check "the log type is gone from the MIME database" test ! -e /usr/share/mime/application/x-tessellog-log.xml
