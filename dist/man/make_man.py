@@ -33,6 +33,8 @@ import sys
 TITLE = re.compile(r"^# (\S+)\((\d)\) -- (.+)$")
 ENTRY = re.compile(r"^ *(\S.*?)(?: {2,}(\S.*))?$")
 OPTION = re.compile(r'^ *(-[^\s,]+(?:, -[^\s,]+)*(?: (?! )(?:"[^"]*"|[^\s"]+))?)(?:\s+(\S.*))?$')
+BOLD = re.compile(r"\*\*(\S(?:.*?\S)?)\*\*")
+ITALIC = re.compile(r"(?<![\\*])\*(\S(?:.*?[^\s\\])?)\*")
 
 
 def is_entry(text):
@@ -56,8 +58,6 @@ def option_terms(text):
         for line in text.split("\n")
         if is_entry(line) and line.lstrip().startswith("-")
     ]
-BOLD = re.compile(r"\*\*(\S(?:.*?\S)?)\*\*")
-ITALIC = re.compile(r"(?<![\\*])\*(\S(?:.*?[^\s\\])?)\*")
 
 
 def escaped(text):
