@@ -67,7 +67,7 @@ version_only() {
 # Dependencies found by dpkg-shlibdeps, and the ones named by hand.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-depends_on() { echo "$depends" | tr ',|' '\n\n' | sed 's/^ *//; s/ .*//' | grep -qxF "$1"; }
+depends_on() { echo "$depends" | sed 's/[,|]/\n/g' | sed 's/^ *//; s/ .*//' | grep -qxF "$1"; }
 for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins; do
   check "depends on $package" depends_on "$package"
 done
