@@ -1,7 +1,9 @@
 #!/bin/sh
-# Configures and builds everything into ./build (or $BUILD_DIR).
+# Configures and builds everything into ./build (or $BUILD_DIR); only the
+# targets named in $BUILD_TARGETS when it is set.
 set -eu
 cd "$(dirname "$0")/.."
 BUILD_DIR="${BUILD_DIR:-build}"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$BUILD_DIR"
+# shellcheck disable=SC2086
+cmake --build "$BUILD_DIR" ${BUILD_TARGETS:+--target $BUILD_TARGETS}

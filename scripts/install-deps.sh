@@ -9,6 +9,8 @@ PACKAGES="
   qt6-base-dev qt6-qpa-plugins libgl-dev qt6-translations-l10n
   xvfb xauth x11-utils fonts-liberation
   python3
+  desktop-file-utils appstream shared-mime-info hicolor-icon-theme libglib2.0-bin man-db
+  dpkg-dev file
 "
 
 missing=""

@@ -1,13 +1,13 @@
 #include "pictures.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QFontDatabase>
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleFactory>
 
 #include "pictures/file_button.xpm"
-#include "pictures/main_icon.xpm"
 #include "pictures/run_button.xpm"
 
 namespace tessellog {
@@ -35,7 +35,13 @@ QIcon RunButtonGlyph() {
 }
 
 QIcon MainIcon() {
-  return QIcon(QPixmap(main_icon_xpm));
+  // One PNG per size, the files that the desktop's icon theme gets, so the
+  // window's caption, the task switcher and the menu show the same pictures.
+  QIcon icon;
+  QDirIterator sizes(QStringLiteral(":/icon"), {QStringLiteral("tessellog.png")}, QDir::Files,
+                     QDirIterator::Subdirectories);
+  while (sizes.hasNext()) icon.addFile(sizes.next());
+  return icon;
 }
 
 QFont WindowFont() {

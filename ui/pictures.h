@@ -12,7 +12,8 @@ namespace tessellog {
 // glyph as the icon's normal pixmap, the disabled one as its disabled pixmap.
 QIcon FileButtonGlyph();
 QIcon RunButtonGlyph();
-// The program's main icon, 32 x 32.
+// The program's main icon: the 32 x 32 design, and the same drawn for the sizes
+// of the desktop's icon theme.
 QIcon MainIcon();
 
 // "MS Sans Serif" at 11 pixels where it is installed, else Liberation Sans

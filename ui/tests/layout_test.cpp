@@ -376,5 +376,20 @@ TEST(PicturesTest, GlyphsHoldAnEnabledAndADisabledLookOfSixteenColours) {
   EXPECT_LE(ColourCount(icon), 16);
 }
 
+TEST(PicturesTest, MainIconComesInTheSizesOfTheIconThemeAsOneDesign) {
+  const QIcon icon = MainIcon();
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+  }
+  // The doubled size repeats the design pixel for pixel.
+  const QImage small = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+  const QImage large = icon.pixmap(64, 64).toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(large.size(), QSize(64, 64));
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x)
+      ASSERT_EQ(large.pixel(x, y), small.pixel(x / 2, y / 2)) << x << "," << y;
+  }
+}
+
 }  // namespace
 }  // namespace tessellog::uitest
