@@ -8,13 +8,18 @@
 // not exist: 100 MB of 5-byte records without end marker, the same bytes
 // every time. Each round converts it once from the window (its run button,
 // as a click does) and once by the converter (-q, the same settings), in
-// alternating order, each into a fresh output file that is removed
-// afterwards; the two tables must be equal. Prints the seconds of both and
-// their ratio per round, then the median ratio and the spread.
+// alternating order, each into a fresh output file in a scratch folder under
+// $TMPDIR, removed right after its run so that its writing back cannot slow
+// the next one; the first round checks that both tables are equal. Prints
+// the seconds of both and their ratio per round, then the median ratio and
+// the spread. ROUNDS 0 makes one run from the window only, for
+//   valgrind --tool=callgrind --toggle-collect='tessellog::TForm1::RunButtonClick()'
+// to compare with the converter's --toggle-collect='tessellog::Convert(*'.
 //
 // Run it with the platform the window is meant for, e.g.
-//   xvfb-run -a tessellog-window-bench
-// (QT_QPA_PLATFORM=offscreen leaves out the X server's share).
+//   TMPDIR=/dev/shm xvfb-run -a tessellog-window-bench
+// (QT_QPA_PLATFORM=offscreen leaves out the X server's share; a folder in
+// memory leaves out the disk's).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,7 +145,7 @@ bool SameFiles(const std::string& a, const std::string& b) {
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   const std::string log = argc > 1 ? argv[1] : "/tmp/tessellog-window-bench.bin";
-  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  const int rounds = argc > 2 ? std::max(0, std::atoi(argv[2])) : 7;
   const std::string converter = argc > 3 ? argv[3] : TESSELLOG_CONVERT_PATH;
   if (!Exists(log)) {
     std::printf("writing %s\n", log.c_str());
@@ -169,29 +174,51 @@ int main(int argc, char* argv[]) {
     return 1;
   }
 
-  std::printf("platform %s, %d rounds\n", QGuiApplication::platformName().toUtf8().constData(),
-              rounds);
+  if (rounds == 0) {
+    const std::string table = folder + "/window.txt";
+    std::printf("window run: %.3f s\n", RunWindow(form, table));
+    std::remove(table.c_str());
+    return boxes.failed ? 1 : 0;
+  }
+  std::printf("platform %s, scratch %s, %d rounds\n",
+              QGuiApplication::platformName().toUtf8().constData(), folder.c_str(), rounds);
   std::printf("round  window s  converter s  ratio\n");
   std::vector<double> ratios;
   for (int round = 0; round < rounds; ++round) {
     const std::string window_table = folder + "/window.txt";
     const std::string converter_table = folder + "/converter.txt";
+    const bool keep = round == 0;  // for the comparison
+    const auto window_run = [&] {
+      ::sync();
+      const double seconds = RunWindow(form, window_table);
+      if (!keep) std::remove(window_table.c_str());
+      return seconds;
+    };
+    const auto converter_run = [&] {
+      ::sync();
+      const double seconds = RunConverter(converter, log, converter_table);
+      if (!keep) std::remove(converter_table.c_str());
+      return seconds;
+    };
     double window = 0;
     double cli = 0;
     if (round % 2 == 0) {
-      window = RunWindow(form, window_table);
-      cli = RunConverter(converter, log, converter_table);
+      window = window_run();
+      cli = converter_run();
     } else {
-      cli = RunConverter(converter, log, converter_table);
-      window = RunWindow(form, window_table);
+      cli = converter_run();
+      window = window_run();
     }
     if (boxes.failed) return 1;
-    if (round == 0 && !SameFiles(window_table, converter_table)) {
-      std::fprintf(stderr, "the two tables differ\n");
-      return 1;
+    if (keep) {
+      const bool same = SameFiles(window_table, converter_table);
+      std::remove(window_table.c_str());
+      std::remove(converter_table.c_str());
+      if (!same) {
+        std::fprintf(stderr, "the two tables differ\n");
+        return 1;
+      }
     }
-    std::remove(window_table.c_str());
-    std::remove(converter_table.c_str());
     ratios.push_back(window / cli);
     std::printf("%5d  %8.3f  %11.3f  %5.3f\n", round + 1, window, cli, window / cli);
     std::fflush(stdout);

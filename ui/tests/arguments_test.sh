@@ -21,7 +21,7 @@ out=$("$program" --help) || fail "--help exited with $?"
 echo "$out" | grep -q '^Usage: tessellog ' || fail "--help printed '$out'"
 code=0
 # Known only once Qt has taken its own options, so with a window system.
-QT_QPA_PLATFORM=offscreen "$program" --no-such-option 2>"$work/err" || code=$?
+QT_QPA_PLATFORM=offscreen timeout 20 "$program" --no-such-option 2>"$work/err" || code=$?
 [ "$code" = 2 ] || fail "unknown option exited with $code"
 grep -q "unknown option '--no-such-option'" "$work/err" || fail "unknown option: $(cat "$work/err")"
 [ ! -e "$XDG_CONFIG_HOME" ] || fail "settings touched: $(find "$XDG_CONFIG_HOME")"

@@ -24,8 +24,16 @@ program="$1"
 desktop="${2:-all}"
 
 if [ "$desktop" = all ]; then
-  sh "$0" "$program" none
-  exec sh "$0" "$program" openbox
+  # Both, whatever the first gives; skipped only when both are.
+  first=0
+  sh "$0" "$program" none || first=$?
+  second=0
+  sh "$0" "$program" openbox || second=$?
+  for code in $first $second; do
+    [ "$code" = 0 ] || [ "$code" = 77 ] || exit "$code"
+  done
+  [ "$first" = 77 ] && [ "$second" = 77 ] && exit 77
+  exit 0
 fi
 
 if [ -z "${SMOKE_TEST_INSIDE_X:-}" ]; then
