@@ -91,6 +91,7 @@ TEST_F(DropTest, AnythingButOneLocalFileIsRefused) {
   }
 }
 
+#ifndef _WIN32
 TEST_F(DropTest, DroppedNameKeepsBytesThatAreNotUtf8) {
   const std::string name = dir.path().toStdString() + "/m\xFCll.bin";
   FILE* file = std::fopen(name.c_str(), "wb");
@@ -105,6 +106,8 @@ TEST_F(DropTest, DroppedNameKeepsBytesThatAreNotUtf8) {
   EXPECT_EQ(form.Text(TextField::InFile), name);
   EXPECT_TRUE(form.RunButton->isEnabled());
 }
+
+#endif
 
 TEST_F(DropTest, NoDropWhileARunBlocksTheWindow) {
   const QString log = WriteFile("trip.bin", "");

@@ -1,8 +1,10 @@
 // File names as the window holds them: bytes that need not be UTF-8,
 // relative names made absolute, and the program's command line.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -55,6 +57,53 @@ TEST(ByteTextTest, TypedTextBecomesUtf8) {
             "e");
   EXPECT_EQ(BytesFromText(QString(QChar(0xD800))), "\xEF\xBF\xBD") << "a stray surrogate";
 }
+
+TEST(ProgramArgumentsTest, HelpAndVersionAreFoundBeforeTheOptionsEnd) {
+  struct Case {
+    std::vector<std::string> arguments;
+    InformationRequest request;
+  };
+  const Case cases[] = {
+      {{}, InformationRequest::kNone},
+      {{"trip.bin"}, InformationRequest::kNone},
+      {{"--help"}, InformationRequest::kHelp},
+      {{"-h"}, InformationRequest::kHelp},
+      {{"--version"}, InformationRequest::kVersion},
+      {{"-platform", "offscreen", "--version"}, InformationRequest::kVersion},
+      {{"--", "--help"}, InformationRequest::kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    EXPECT_EQ(FindInformationRequest(c.arguments), c.request);
+  }
+}
+
+TEST(ProgramArgumentsTest, FirstArgumentIsTheLogAndUnknownOptionsAreRefused) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::optional<std::string> log;
+    bool error;
+  };
+  const Case cases[] = {
+      {{}, std::nullopt, false},
+      {{"trip.bin", "second.bin"}, "trip.bin", false},
+      {{"--", "-trip.bin"}, "-trip.bin", false},
+      {{"--"}, std::nullopt, false},
+      {{"-"}, "-", false},
+      {{"-x"}, std::nullopt, true},
+      {{"--verbose", "trip.bin"}, std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const LogArgument found = FindLogArgument(c.arguments);
+    EXPECT_EQ(found.log, c.log);
+    EXPECT_EQ(!found.error.empty(), c.error);
+  }
+  EXPECT_EQ(FindLogArgument({"-x"}).error, "unknown option '-x'");
+}
+
+// Linux file names: any bytes but "/" and the zero byte.
+#ifndef _WIN32
 
 class CurrentFolderTest : public ::testing::Test {
  protected:
@@ -116,50 +165,6 @@ TEST(LocalFilesTest, OnlyARegularFileIsOne) {
   }
 }
 
-TEST(ProgramArgumentsTest, HelpAndVersionAreFoundBeforeTheOptionsEnd) {
-  struct Case {
-    std::vector<std::string> arguments;
-    InformationRequest request;
-  };
-  const Case cases[] = {
-      {{}, InformationRequest::kNone},
-      {{"trip.bin"}, InformationRequest::kNone},
-      {{"--help"}, InformationRequest::kHelp},
-      {{"-h"}, InformationRequest::kHelp},
-      {{"--version"}, InformationRequest::kVersion},
-      {{"-platform", "offscreen", "--version"}, InformationRequest::kVersion},
-      {{"--", "--help"}, InformationRequest::kNone},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.arguments));
-    EXPECT_EQ(FindInformationRequest(c.arguments), c.request);
-  }
-}
-
-TEST(ProgramArgumentsTest, FirstArgumentIsTheLogAndUnknownOptionsAreRefused) {
-  struct Case {
-    std::vector<std::string> arguments;
-    std::optional<std::string> log;
-    bool error;
-  };
-  const Case cases[] = {
-      {{}, std::nullopt, false},
-      {{"trip.bin", "second.bin"}, "trip.bin", false},
-      {{"--", "-trip.bin"}, "-trip.bin", false},
-      {{"--"}, std::nullopt, false},
-      {{"-"}, "-", false},
-      {{"-x"}, std::nullopt, true},
-      {{"--verbose", "trip.bin"}, std::nullopt, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.arguments));
-    const LogArgument found = FindLogArgument(c.arguments);
-    EXPECT_EQ(found.log, c.log);
-    EXPECT_EQ(!found.error.empty(), c.error);
-  }
-  EXPECT_EQ(FindLogArgument({"-x"}).error, "unknown option '-x'");
-}
-
 // A log whose name is not valid UTF-8, as an old USB stick's Latin-1 names
 // are: the window takes it from the command line, converts it, and stores
 // it byte for byte.
@@ -189,6 +194,8 @@ TEST_F(FormTest, LogNamedInLatin1IsConvertedAndStoredByteForByte) {
   EXPECT_EQ(again.Text(TextField::InFile), log);
   EXPECT_TRUE(again.RunButton->isEnabled());
 }
+
+#endif
 
 }  // namespace
 }  // namespace tessellog::uitest

@@ -1,6 +1,8 @@
 // The input rules and commands: enabling rules, digit filter, start-field
 // check, choosers, Esc, and conversion runs started from the window.
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <QApplication>
 #include <QCheckBox>
@@ -563,6 +565,7 @@ TEST_F(RunTest, RowCounterIsShownAtMostEveryFiftyMilliseconds) {
   EXPECT_EQ(form.StatusText(), QStringLiteral("Auswertung läuft... (Zeile 100)"));
 }
 
+#ifndef _WIN32
 // A FIFO waits for a writer or a reader, a device may never end: the
 // window neither offers nor starts a run that could block it for good.
 TEST_F(RunTest, LogMustBeARegularFileForTheRunButton) {
@@ -618,6 +621,8 @@ TEST_F(RunTest, RunRefusesNamesThatAreNotRegularFilesWithoutWaiting) {
     EXPECT_FALSE(form.InputBlocked());
   }
 }
+
+#endif
 
 TEST_F(RunTest, EscapeDoesNothingInTheWideLayout) {
   PutDefaultKey(*store);
