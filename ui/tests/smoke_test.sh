@@ -9,8 +9,10 @@
 #   - a start field entered by Tab or Shift+Tab has its whole text selected,
 #     so typed digits replace it;
 #   - the error box of a failed start is centred on the screen by its frame.
-# Each program ends by SIGTERM, which closes the window and saves the
-# settings; they are read back from the settings file.
+# Under openbox the window is closed as a user closes it (Alt+F4); without a
+# window manager the program ends by SIGTERM, which closes the window as
+# well. Either way it saves its settings, which are read back from the
+# settings file.
 #
 # Usage: smoke_test.sh PROGRAM [none|openbox|all]
 #   PROGRAM  the window program to try (a build's or an installed one)
@@ -168,6 +170,32 @@ end_program() {
   [ "$code" = 0 ] || { fail "program exited with $code"; cat "$work/out"; }
 }
 
+# Closes window $1 as a user does where a window manager offers it, else
+# ends the program by SIGTERM.
+close_window() {
+  if [ "$desktop" != openbox ]; then
+    end_program
+    return
+  fi
+  xdotool windowactivate --sync "$1"
+  xdotool key alt+F4
+  tries=0
+  while kill -0 "$pid" 2>/dev/null; do
+    tries=$((tries + 1))
+    if [ $tries -ge 100 ]; then
+      fail "the window did not close"
+      end_program
+      return
+    fi
+    sleep 0.1
+  done
+  code=0
+  wait "$pid" 2>/dev/null || code=$?
+  pid=""
+  # Nonzero also when a sanitizer found something on the way out.
+  [ "$code" = 0 ] || { fail "program exited with $code"; cat "$work/out"; }
+}
+
 # Starts the program with the settings as they are and checks its frame
 # position and size; $1 names the start.
 check_place() {
@@ -190,7 +218,7 @@ check_place() {
     [ "$client_w x $client_h" = "$expected_w x $expected_h" ] ||
       fail "$label: client area $client_w x $client_h, expected $expected_w x $expected_h"
   fi
-  end_program
+  close_window "$id"
   [ "$(stored_value TopPos),$(stored_value LeftPos)" = "dword:0000014e,dword:000001c8" ] ||
     fail "$label: stored position $(stored_value LeftPos), $(stored_value TopPos), expected 456, 334"
 }
