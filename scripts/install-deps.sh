@@ -6,8 +6,8 @@ set -eu
 PACKAGES="
   g++ cmake ninja-build pkg-config make
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-qpa-plugins libgl-dev qt6-translations-l10n
-  xvfb xauth x11-utils fonts-liberation
+  qt6-base-dev qt6-qpa-plugins libgl-dev qt6-translations-l10n libxcb1-dev
+  xvfb xauth x11-utils xdotool openbox fonts-liberation
   python3
   desktop-file-utils appstream shared-mime-info hicolor-icon-theme libglib2.0-bin man-db
   dpkg-dev file

@@ -43,6 +43,11 @@ Field::Field(QWidget* parent, const QString& name, int typed_limit, bool lower_c
 
 void Field::SetText(const QString& text) {
   const QString value = lower_case_ ? Lowered(text) : text;
+  if (value == this->text()) return;
+  // A field entered with the keyboard has its whole text selected; a new
+  // text put there by the program (the rule of the field just left rewrites
+  // this one too) keeps it that way.
+  const bool whole_selected = hasSelectedText() && selectedText() == this->text();
   if (typed_limit_ > 0 && value.size() > maxLength()) {
     // Raising the bound keeps the current text, cursor aside; the text is
     // replaced right after.
@@ -50,6 +55,7 @@ void Field::SetText(const QString& text) {
   }
   setText(value);
   FitBound();
+  if (whole_selected) selectAll();
 }
 
 // Lowers the bound after the text got shorter than a long program text.

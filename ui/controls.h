@@ -30,6 +30,8 @@ class Field : public QLineEdit {
 
   // The program's text setter: converts case, never cuts, and emits
   // textChanged exactly when the resulting text differs from the current one.
+  // An equal text changes nothing, cursor and selection included; a field
+  // whose whole text was selected has its new text selected.
   void SetText(const QString& text);
 
   int TypedLimit() const { return typed_limit_; }

@@ -26,8 +26,9 @@ struct ControlPlace {
 inline constexpr QSize kStandardClientSize{473, 344};
 // Outer size (frame and caption bar included) of the wide layout.
 inline constexpr QSize kWideOuterSize{521, 513};
-// The wide client area assumed until the window system reports its frame:
-// a frame of 4 pixels and a caption bar of 19, as the wide table was drawn.
+// The wide client area where the window system cannot tell the frame before
+// the window is shown: a frame of 4 pixels and a caption bar of 19, as the
+// wide table was drawn.
 inline constexpr QSize kWideClientGuess{513, 486};
 
 // The status bar is docked to the bottom over the full client width; its

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
-#include <QFileInfo>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
@@ -11,16 +11,20 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolTip>
-#include <QWindow>
 #include <algorithm>
 #include <exception>
 
+#include "byte_text.h"
 #include "controls.h"
 #include "convert_settings.h"
+#include "drops.h"
 #include "file_names.h"
 #include "form_layout.h"
+#include "input_blocker.h"
+#include "local_files.h"
 #include "pictures.h"
 #include "settings_store.h"
+#include "window_frame.h"
 
 namespace tessellog {
 
@@ -35,10 +39,13 @@ namespace {
 
 const QString kIdleStatus = QStringLiteral("Tessellog 2.2");
 const QString kRunningStatus = QStringLiteral("Auswertung läuft...");
-// The run's row counter texts begin with this; they come every 100 records.
-const QString kCounterPrefix = QStringLiteral("Auswertung läuft... (Zeile ");
-// Counter texts are painted at most this often while a run blocks the
-// window's thread; every other status text is painted at once.
+const QString kFailureStatus = QStringLiteral("Ein Fehler ist aufgetreten.");
+// The run's two foreseen failures, as the engine reports them.
+const char* const kLogFailure = "Logdatei kann nicht geöffnet werden!";
+const char* const kOutputFailure = "Ausgabedatei kann nicht erstellt werden!";
+// The row counter comes every 100 records; it is shown at most this often
+// while a run blocks the window's thread. Every other status text is shown
+// at once.
 constexpr qint64 kCounterPaintInterval = 50;  // milliseconds
 
 // Letters in the file-name fields keep their case where file names are
@@ -50,10 +57,10 @@ constexpr bool kLowerCaseFileNames = false;
 #endif
 
 QString FromStd(const std::string& text) {
-  return QString::fromStdString(text);
+  return TextFromBytes(text);
 }
 std::string ToStd(const QString& text) {
-  return text.toStdString();
+  return BytesFromText(text);
 }
 
 QGroupBox* MakeGroupBox(QWidget* parent, const char* name, const QString& caption) {
@@ -87,12 +94,11 @@ Field* MakeField(QWidget* parent, const char* name, int typed_limit, bool lower_
   return field;
 }
 
-// The enabling rules' test on the log-file name: a name of an existing
-// entry that is not a folder.
+// The enabling rules' test on the log-file name. Only a regular file
+// counts: a FIFO, a socket or a device would make a run wait for a writer
+// or never end.
 bool NamesExistingFile(const QString& name) {
-  if (name.isEmpty()) return false;
-  const QFileInfo info(name);
-  return info.exists() && !info.isDir();
+  return IsRegularFile(ToStd(name));
 }
 
 }  // namespace
@@ -106,6 +112,9 @@ TForm1::TForm1(Services services)
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(kApplicationTitle);
   setFont(WindowFont());
+  // A file dropped anywhere on the window, the fields included, reaches
+  // the window's own drop handling.
+  setAcceptDrops(true);
 
   OpenDialog.Filters = {{QStringLiteral("Log-Dateien (*.bin)"), QStringLiteral("*.bin")},
                         {QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("*.*")}};
@@ -129,6 +138,7 @@ TForm1::TForm1(Services services)
 TForm1::~TForm1() {
   // Focus moves while the window goes away; none of it is a leave.
   disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+  input_block_.reset();
   hide();
   Guarded([this] { DoneForm(); });
   if (Form1 == this) Form1 = nullptr;
@@ -237,7 +247,10 @@ void TForm1::BuildControls() {
     for (QWidget* control : findChildren<QWidget*>()) control->setStyle(style);
   }
 
-  for (Field* field : findChildren<Field*>()) SetFieldState(field, true);
+  for (Field* field : findChildren<Field*>()) {
+    SetFieldState(field, true);
+    field->setAcceptDrops(false);
+  }
   // Qt shows tool-tips on disabled controls too; the filter stops that.
   for (QWidget* control : findChildren<QWidget*>()) {
     if (!control->toolTip().isEmpty()) control->installEventFilter(this);
@@ -346,7 +359,7 @@ void TForm1::OnEscape() {
 // disabled) or to another window (a chooser, a message box) leaves nothing.
 void TForm1::OnFocusChanged(QWidget* old_focus, QWidget* new_focus) {
   if (old_focus == nullptr || new_focus == nullptr || old_focus == new_focus) return;
-  if (new_focus->window() != this || !isEnabled()) return;
+  if (new_focus->window() != this || !isEnabled() || InputBlocked()) return;
   auto* field = qobject_cast<Field*>(old_focus);
   if (field == nullptr || field->window() != this) return;
   if (field == DayEdit || field == MonthEdit || field == HourEdit || field == MinuteEdit ||
@@ -384,14 +397,19 @@ void TForm1::InitForm() {
   ReadDate();
   LoadSettings();
   if (logunit::DecimalSeparator.empty()) logunit::DecimalSeparator.assign(1, ',');
-  if (!services_.arguments.isEmpty()) {
-    InFile->SetText(services_.arguments.first());
-    const std::string name = ToStd(InFile->text());
-    OpenDialog.InitialDir = FromStd(FolderPart(name));
-    OpenDialog.FileName = InFile->text();
-    Outfile->SetText(FromStd(WithTxtExtension(name)));
-  }
+  if (!services_.arguments.empty()) TakeLogName(services_.arguments.front());
   if (logunit::Wide) wide();
+}
+
+// The log named on the command line or dropped on the window. The name is
+// made absolute first: the settings keep it, and the next start may come
+// from another folder.
+void TForm1::TakeLogName(const std::string& name) {
+  InFile->SetText(FromStd(AbsoluteName(name)));
+  const std::string log = ToStd(InFile->text());
+  OpenDialog.InitialDir = FromStd(FolderPart(log));
+  OpenDialog.FileName = InFile->text();
+  Outfile->SetText(FromStd(WithTxtExtension(log)));
 }
 
 void TForm1::DoneForm() {
@@ -416,7 +434,6 @@ void TForm1::LoadSettings() {
 }
 
 void TForm1::wide() {
-  wide_layout_ = true;
   ApplyLayout(true);
   FitWideFrame();
   for (const ControlPlace& place : kControlPlaces) {
@@ -425,39 +442,18 @@ void TForm1::wide() {
   }
 }
 
-// The wide layout fixes the outer size. The client area is what the window
-// system's frame leaves of it. Before the window exists on screen the frame
-// is unknown and a common Windows frame is assumed; from its first showing
-// on, the frame the window system reports counts (none on an X server
-// without window manager), and it is checked again whenever the window
-// moves or is activated, which is when a window manager's frame appears.
+// The wide layout fixes the outer size; the client area is what the window
+// system's frame leaves of it. The size is set once, before the window is
+// first shown: sizing it again on the screen would move it under a window
+// manager. Where the frame cannot be known beforehand, a common Windows
+// frame is assumed.
 void TForm1::FitWideFrame() {
-  if (!wide_layout_) return;
-  QSize client = kWideClientGuess;
-  if (QWindow* handle = windowHandle(); handle != nullptr) {
-    const QMargins frame = handle->frameMargins();
-    client = QSize(kWideOuterSize.width() - frame.left() - frame.right(),
-                   kWideOuterSize.height() - frame.top() - frame.bottom());
-  }
-  if (size() != client) setFixedSize(client);
+  const std::optional<QMargins> frame = ExpectedFrame(*this);
+  setFixedSize(frame ? kWideOuterSize.shrunkBy(*frame) : kWideClientGuess);
 }
 
 void TForm1::DockStatusBar() {
   StatusBar->setGeometry(0, height() - status_height_, width(), status_height_);
-}
-
-bool TForm1::event(QEvent* event) {
-  const bool result = QWidget::event(event);
-  switch (event->type()) {
-    case QEvent::Show:
-    case QEvent::Move:
-    case QEvent::WindowActivate:
-      FitWideFrame();
-      break;
-    default:
-      break;
-  }
-  return result;
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
@@ -465,13 +461,33 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   DockStatusBar();
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
-  // A disabled window takes no input, the close button included.
-  if (!isEnabled()) {
+// A drop carries a log exactly as a command-line argument does. While a run
+// blocks the window, the input blocker refuses every drop before it gets
+// here.
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (DroppedLogName(event->mimeData())) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+  if (DroppedLogName(event->mimeData())) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const std::optional<std::string> name = DroppedLogName(event->mimeData());
+  if (!name) {
     event->ignore();
     return;
   }
-  QWidget::closeEvent(event);
+  event->acceptProposedAction();
+  Guarded([this, &name] { TakeLogName(*name); });
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -608,49 +624,79 @@ void TForm1::FileSaveButtonClick() {
 }
 
 void TForm1::RunButtonClick() {
-  // Disabling the window takes the focus away from its control without a
-  // leave; the control gets it back afterwards.
+  // The window takes no input while the run blocks its thread, but keeps
+  // its look, so that the row counter stays readable; only the run buttons
+  // show that nothing can be started now. A focused run button loses the
+  // focus as it is disabled, and gets it back afterwards.
   QPointer<QWidget> focused = focusWidget();
-  setEnabled(false);
+  input_block_ = std::make_unique<InputBlocker>(this);
+  const bool simple_was_enabled = SimpleRunButton->isEnabled();
   RunButton->setEnabled(false);
+  SimpleRunButton->setEnabled(false);
+  progress_shown_.invalidate();
   ShowStatus(ToStd(kRunningStatus));
   if (isVisible()) repaint();
 
   std::exception_ptr failure;
   try {
     const ConvertSettings settings = ReadParameters(*this);
-    Convert(settings, *this);
+    if (const char* refusal = RefusedFiles(settings)) {
+      ShowStatus(ToStd(kFailureStatus));
+      ShowError(refusal);
+    } else {
+      Convert(settings, *this);
+    }
   } catch (...) {
     failure = std::current_exception();
   }
 
   ShowStatus(ToStd(kIdleStatus));
-  // Input that queued up while the run blocked the thread now reaches a
-  // window that is still disabled, and is dropped.
+  // Input that queued up while the run blocked the thread arrives now and
+  // is dropped.
   QCoreApplication::processEvents();
-  setEnabled(true);
+  input_block_.reset();
   RunButton->setEnabled(true);
+  SimpleRunButton->setEnabled(simple_was_enabled);
   if (focused != nullptr && focused->isEnabled() && focused->isVisible()) {
     focused->setFocus(Qt::OtherFocusReason);
   }
   if (failure) std::rethrow_exception(failure);
 }
 
+// The window's own test of the two names before a run, so that no run
+// waits without end: a log that is not a regular file (a FIFO without
+// writer, a device that never ends) and an existing output that is not one
+// (a FIFO without reader) are refused, with the engine's texts for a log
+// that cannot be opened and an output that cannot be created. Returns the
+// text, or nullptr when the run may go ahead.
+const char* TForm1::RefusedFiles(const ConvertSettings& settings) const {
+  if (!IsRegularFile(settings.InFile)) return kLogFailure;
+  if (Exists(settings.Outfile) && !IsRegularFile(settings.Outfile)) return kOutputFailure;
+  return nullptr;
+}
+
+bool TForm1::InputBlocked() const {
+  return input_block_ != nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // ConvertReporter
 
 // The run blocks the window's thread, so the status line is painted here and
-// now. Counter texts, which come every 100 records, are painted at most every
-// kCounterPaintInterval; the text is stored either way.
+// now.
 void TForm1::ShowStatus(const std::string& text) {
-  const QString status = FromStd(text);
-  status_label_->setText(status);
-  const bool counter = status.startsWith(kCounterPrefix);
-  if (!counter || !status_painted_.isValid() ||
-      status_painted_.elapsed() >= kCounterPaintInterval) {
-    if (StatusBar->isVisible()) StatusBar->repaint();
-    status_painted_.start();
-  }
+  status_label_->setText(FromStd(text));
+  if (StatusBar->isVisible()) StatusBar->repaint();
+}
+
+// The row counter comes every 100 records, far more often than a screen
+// shows it. Its text is built, set and painted only when the last one shown
+// is kCounterPaintInterval old, or when it is the run's first; so the
+// window's run costs hardly more than the converter's.
+void TForm1::ShowProgress(std::uint64_t passes) {
+  if (progress_shown_.isValid() && progress_shown_.elapsed() < kCounterPaintInterval) return;
+  ShowStatus(ProgressText(passes));
+  progress_shown_.start();
 }
 
 void TForm1::ShowError(const std::string& text) {

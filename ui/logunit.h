@@ -4,10 +4,11 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "choosers.h"
 #include "convert.h"
@@ -24,6 +25,7 @@ namespace tessellog {
 
 class Button;
 class Field;
+class InputBlocker;
 
 // The two program-wide values without a control. They live for the whole run
 // and are reached by the settings store through the window.
@@ -47,10 +49,12 @@ class TForm1 : public QWidget, public SettingsView, public ConvertReporter {
  public:
   // What the window relies on from outside; all must outlive the window.
   struct Services {
-    KeyStore* store = nullptr;         // the settings key
-    FileChooser* chooser = nullptr;    // OpenDialog and SaveDialog are shown through it
-    MessageBoxes* boxes = nullptr;     // "Fehler" box and the default error box
-    QStringList arguments;             // command-line arguments, program name excluded
+    KeyStore* store = nullptr;       // the settings key
+    FileChooser* chooser = nullptr;  // OpenDialog and SaveDialog are shown through it
+    MessageBoxes* boxes = nullptr;   // "Fehler" box and the default error box
+    // Command-line arguments, program name and options excluded, as the
+    // system passed them; the first names a log.
+    std::vector<std::string> arguments;
     std::function<QDateTime()> clock;  // local date and time; empty: the machine's
   };
 
@@ -69,6 +73,10 @@ class TForm1 : public QWidget, public SettingsView, public ConvertReporter {
   void SaveSettings();
   void LoadSettings();
   void wide();
+  // A log named on the command line or dropped on the window: InFile gets
+  // it as an absolute name, OpenDialog starts at it, Outfile gets its ".txt"
+  // name; each field that changes runs the enabling rules.
+  void TakeLogName(const std::string& name);
 
   // Input rules and commands. EditCheck and CheckStartinfo take the field
   // that was left.
@@ -78,9 +86,12 @@ class TForm1 : public QWidget, public SettingsView, public ConvertReporter {
   void FileOpenButtonClick();
   void FileSaveButtonClick();
   void RunButtonClick();
+  // While a run blocks the window's thread, no input reaches the window.
+  bool InputBlocked() const;
 
   // ConvertReporter.
   void ShowStatus(const std::string& text) override;
+  void ShowProgress(std::uint64_t passes) override;
   void ShowError(const std::string& text) override;
 
   // SettingsView (and ParameterView).
@@ -155,10 +166,11 @@ class TForm1 : public QWidget, public SettingsView, public ConvertReporter {
   FileDialog SaveDialog;
 
  protected:
-  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildControls();
@@ -169,15 +181,16 @@ class TForm1 : public QWidget, public SettingsView, public ConvertReporter {
   void FitWideFrame();
   void OnFocusChanged(QWidget* old_focus, QWidget* new_focus);
   void OnEscape();
+  const char* RefusedFiles(const ConvertSettings& settings) const;
   void SetFieldState(Field* field, bool enabled);
   // Runs a handler; an error leaving it goes to the default error box.
   void Guarded(const std::function<void()>& handler) noexcept;
 
   Services services_;
   QLabel* status_label_;  // the status bar's one text
-  bool wide_layout_ = false;
   int status_height_ = 23;
-  QElapsedTimer status_painted_;
+  QElapsedTimer progress_shown_;               // since the row counter was last shown
+  std::unique_ptr<InputBlocker> input_block_;  // while a run blocks the window
 };
 
 }  // namespace tessellog

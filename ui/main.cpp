@@ -4,7 +4,10 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/socket.h>
@@ -18,6 +21,7 @@
 #include "logunit.h"
 #include "message_boxes.h"
 #include "pictures.h"
+#include "program_arguments.h"
 
 #ifndef _WIN32
 namespace {
@@ -51,8 +55,49 @@ void EndLoopOnTerminationSignals(QObject* owner) {
 }  // namespace
 #endif
 
+namespace {
+
+// The arguments that QApplication left, program name excluded, as the
+// system passed them: on Linux the bytes of argv, so that a file name that
+// is not valid UTF-8 stays whole.
+std::vector<std::string> ProgramArguments(int argc, char* argv[]) {
+#ifdef _WIN32
+  static_cast<void>(argc);
+  static_cast<void>(argv);
+  std::vector<std::string> arguments;
+  for (const QString& argument : QCoreApplication::arguments().mid(1)) {
+    arguments.push_back(argument.toStdString());
+  }
+  return arguments;
+#else
+  return std::vector<std::string>(argv + 1, argv + argc);
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  // Answered before the toolkit starts: no display needed, no setting read
+  // or written.
+  switch (tessellog::FindInformationRequest(std::vector<std::string>(argv + 1, argv + argc))) {
+    case tessellog::InformationRequest::kHelp:
+      std::fputs(tessellog::HelpText().c_str(), stdout);
+      return 0;
+    case tessellog::InformationRequest::kVersion:
+      std::puts("tessellog " TESSELLOG_VERSION);
+      return 0;
+    case tessellog::InformationRequest::kNone:
+      break;
+  }
+
   QApplication app(argc, argv);
+  // Qt has taken its own options out of argv by now.
+  const tessellog::LogArgument log = tessellog::FindLogArgument(ProgramArguments(argc, argv));
+  if (!log.error.empty()) {
+    std::fprintf(stderr, "tessellog: %s\nTry 'tessellog --help' for more information.\n",
+                 log.error.c_str());
+    return 2;
+  }
   // The title goes into the window caption and the default error box only:
   // Qt would append an application display name to every window title,
   // "Fehler" included, so none is set.
@@ -75,8 +120,7 @@ int main(int argc, char* argv[]) {
   services.store = store.get();
   services.chooser = &chooser;
   services.boxes = &boxes;
-  // Qt has taken its own options out of the list by now.
-  services.arguments = QCoreApplication::arguments().mid(1);
+  if (log.log) services.arguments.push_back(*log.log);
 
   auto form = std::make_unique<tessellog::TForm1>(std::move(services));
   form->show();

@@ -6,27 +6,44 @@
 #include <QScreen>
 #include <QShowEvent>
 
+#include "window_frame.h"
+
 namespace tessellog {
 
 namespace {
 
-// Without a parent (the main window is disabled during a run, and a child
-// box of it would be disabled too) and centred on the screen once its size
-// is known, which QMessageBox settles only as it is shown.
+// Without a parent (the main window blocks its input during a run, and a
+// child box of it would share that) and centred on the screen by its outer
+// frame. The box is placed before it first appears, once its size is
+// settled, so that it appears in its place and never moves.
 class CentredBox : public QMessageBox {
  public:
   using QMessageBox::QMessageBox;
 
- protected:
-  void showEvent(QShowEvent* event) override {
-    QMessageBox::showEvent(event);
+  void Centre() {
+    // As QMessageBox fixes it when shown; a window manager frames a window
+    // of fixed size differently (no grip for resizing).
+    adjustSize();
+    setFixedSize(size());
+    centred_size_ = size();
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
     const QRect area = screen->availableGeometry();
-    const QSize outer = frameGeometry().size();
+    const QSize outer = size().grownBy(ExpectedFrame(*this).value_or(QMargins()));
     move(area.x() + (area.width() - outer.width()) / 2,
          area.y() + (area.height() - outer.height()) / 2);
   }
+
+ protected:
+  // QMessageBox settles its size once more as it is shown; should that
+  // differ, the box is centred again.
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    if (size() != centred_size_) Centre();
+  }
+
+ private:
+  QSize centred_size_;
 };
 
 std::unique_ptr<QMessageBox> MakeBox(const QString& title, const QString& text,
@@ -40,6 +57,7 @@ std::unique_ptr<QMessageBox> MakeBox(const QString& title, const QString& text,
   QPushButton* ok = box->addButton(button_text, QMessageBox::AcceptRole);
   box->setDefaultButton(ok);
   box->setEscapeButton(ok);
+  box->Centre();
   return box;
 }
 

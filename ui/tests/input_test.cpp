@@ -157,6 +157,30 @@ TEST_F(InputTest, FieldEnteredByKeyboardHasItsTextSelectedByMouseNot) {
   EXPECT_TRUE(form.MaxShocksEdit->selectedText().isEmpty());
 }
 
+// Leaving a start field rewrites all five; the one entered by Tab or
+// Shift+Tab still has its whole text selected, so typed digits replace it.
+TEST_F(InputTest, StartFieldEnteredByTabHasItsWholeTextSelectedAfterTheLeaveRule) {
+  PutDefaultKey(*store);
+  PutText(*store, "StartMonth", "13");  // leaving the day rewrites it to 12
+  TForm1& form = Make();
+  ShowActive();
+  form.DayEdit->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(form.DayEdit->selectedText(), QStringLiteral("5"));
+  QTest::keyClicks(form.DayEdit, QStringLiteral("3"));
+  QTest::keyClick(form.DayEdit, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), form.MonthEdit);
+  EXPECT_EQ(form.MonthEdit->selectedText(), QStringLiteral("12"));
+  QTest::keyClicks(form.MonthEdit, QStringLiteral("4"));
+  EXPECT_EQ(form.MonthEdit->text(), QStringLiteral("4"));
+  QTest::keyClick(form.MonthEdit, Qt::Key_Backtab);
+  ASSERT_EQ(QApplication::focusWidget(), form.DayEdit);
+  EXPECT_EQ(form.DayEdit->selectedText(), QStringLiteral("3")) << "left as it was, still selected";
+  QTest::keyClicks(form.DayEdit, QStringLiteral("2"));
+  QTest::keyClick(form.DayEdit, Qt::Key_Tab);
+  EXPECT_EQ(form.MonthEdit->selectedText(), QStringLiteral("4"));
+  EXPECT_EQ(form.DayEdit->text(), QStringLiteral("2"));
+}
+
 TEST_F(InputTest, LeavingAFieldForAnotherControlRunsItsRule) {
   TForm1& form = Make();
   ShowActive();

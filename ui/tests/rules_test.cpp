@@ -1,9 +1,18 @@
 // The input rules and commands: enabling rules, digit filter, start-field
 // check, choosers, Esc, and conversion runs started from the window.
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTest>
+#include <functional>
 
 #include "controls.h"
 #include "support.h"
@@ -432,7 +441,7 @@ TEST_F(RunTest, LogThatCannotBeOpenedIsReportedWhileTheFailureTextShows) {
   EXPECT_EQ(boxes.calls[0].kind, BoxCall::kError);
   EXPECT_EQ(boxes.calls[0].text, QStringLiteral("Logdatei kann nicht geöffnet werden!"));
   EXPECT_EQ(boxes.calls[0].status, QStringLiteral("Ein Fehler ist aufgetreten."));
-  EXPECT_FALSE(boxes.calls[0].window_enabled);
+  EXPECT_FALSE(boxes.calls[0].window_takes_input);
   EXPECT_EQ(form.StatusText(), QStringLiteral("Tessellog 2.2"));
   EXPECT_TRUE(form.isEnabled());
   EXPECT_TRUE(form.RunButton->isEnabled());
@@ -458,7 +467,7 @@ TEST_F(RunTest, InputOutputFailureReachesTheDefaultErrorBoxAfterTheWindowIsResto
   EXPECT_EQ(boxes.calls[0].kind, BoxCall::kDefault);
   EXPECT_EQ(boxes.calls[0].text, QStringLiteral("Lesen nach Dateiende (EOF)"));
   EXPECT_EQ(boxes.calls[0].status, QStringLiteral("Tessellog 2.2"));
-  EXPECT_TRUE(boxes.calls[0].window_enabled);
+  EXPECT_TRUE(boxes.calls[0].window_takes_input);
   EXPECT_TRUE(form.RunButton->isEnabled());
   EXPECT_EQ(ReadFile(PathOf("trip.txt")), "Datum/Zeit\tLage\tTemp\tShock\tLum\tTrans\t\r\n");
 }
@@ -497,15 +506,123 @@ TEST_F(RunTest, EscapeDoesNothingWhenRunButtonCannotBePressed) {
   }
 }
 
-TEST_F(RunTest, EscapeDoesNothingWhileTheWindowIsDisabled) {
-  // As during a run: keys that queued up meanwhile reach a disabled window.
+// During a run the window takes no input, but it is not drawn disabled: the
+// row counter and every control stay readable; only the run buttons show
+// that no run can start.
+TEST_F(RunTest, RunBlocksInputButKeepsTheWindowReadable) {
   TForm1& form = MakeReady();
+  ASSERT_TRUE(QFile::remove(log));  // the run reports it while the window is blocked
   FocusByMouse(form.ReduceDataEdit);
-  form.setEnabled(false);
-  QTest::keyClick(&form, Qt::Key_Escape);
-  form.setEnabled(true);
-  EXPECT_FALSE(QFile::exists(PathOf("trip.txt")));
+  bool probed = false;
+  boxes.while_open = [&] {
+    probed = true;
+    EXPECT_TRUE(form.InputBlocked());
+    const std::vector<QWidget*> controls = {
+        &form,        form.StatusBar,     form.ParameterBox, form.Label7, form.ReduceDataEdit,
+        form.useDate, form.FileOpenButton};
+    for (QWidget* control : controls) {
+      SCOPED_TRACE(control->objectName().toStdString());
+      EXPECT_TRUE(control->isEnabled());
+    }
+    EXPECT_FALSE(form.RunButton->isEnabled());
+    EXPECT_FALSE(form.SimpleRunButton->isEnabled());
+    // Input that arrives meanwhile changes nothing and starts nothing.
+    QTest::mouseClick(form.useDate, Qt::LeftButton);
+    QTest::keyClicks(form.ReduceDataEdit, QStringLiteral("7"));
+    QTest::keyClick(form.ReduceDataEdit, Qt::Key_Escape);
+    QTest::keyClick(form.ReduceDataEdit, Qt::Key_Tab);
+    EXPECT_FALSE(form.close());
+  };
+  form.RunButton->click();
+  ASSERT_TRUE(probed);
+  ASSERT_EQ(boxes.calls.size(), 1u) << "Esc started no second run";
+  EXPECT_FALSE(boxes.calls[0].window_takes_input);
+  EXPECT_TRUE(form.useDate->isChecked());
+  EXPECT_EQ(form.ReduceDataEdit->text(), QStringLiteral("1"));
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_FALSE(form.InputBlocked());
+  EXPECT_TRUE(form.RunButton->isEnabled());
+  EXPECT_TRUE(form.SimpleRunButton->isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), form.ReduceDataEdit);
 }
+
+TEST_F(RunTest, RowCounterIsShownAtMostEveryFiftyMilliseconds) {
+  TForm1& form = MakeReady();
+  QElapsedTimer clock;
+  clock.start();
+  form.ShowProgress(100);
+  form.ShowProgress(200);
+  const bool quick = clock.elapsed() < 50;
+  if (quick) {
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Auswertung läuft... (Zeile 100)"));
+  }
+  QTest::qWait(60);
+  form.ShowProgress(300);
+  EXPECT_EQ(form.StatusText(), QStringLiteral("Auswertung läuft... (Zeile 300)"));
+  // Each run shows its first counter at once.
+  form.RunButton->click();
+  form.ShowProgress(100);
+  EXPECT_EQ(form.StatusText(), QStringLiteral("Auswertung läuft... (Zeile 100)"));
+}
+
+#ifndef _WIN32
+// A FIFO waits for a writer or a reader, a device may never end: the
+// window neither offers nor starts a run that could block it for good.
+TEST_F(RunTest, LogMustBeARegularFileForTheRunButton) {
+  TForm1& form = MakeReady();
+  const QString fifo = PathOf("pipe.bin");
+  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  for (const QString& name : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
+    SCOPED_TRACE(name.toStdString());
+    form.InFile->SetText(name);
+    EXPECT_FALSE(form.RunButton->isEnabled());
+    form.InFile->SetText(log);
+    EXPECT_TRUE(form.RunButton->isEnabled());
+  }
+}
+
+TEST_F(RunTest, RunRefusesNamesThatAreNotRegularFilesWithoutWaiting) {
+  struct Case {
+    const char* label;
+    std::function<void(TForm1& form, const QString& fifo)> spoil;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"log replaced by a FIFO",
+       [](TForm1& form, const QString& fifo) {
+         QFile::remove(form.InFile->text());
+         QFile::rename(fifo, form.InFile->text());
+       },
+       "Logdatei kann nicht geöffnet werden!"},
+      {"log is a device",
+       [](TForm1& form, const QString&) { form.InFile->SetText(QStringLiteral("/dev/zero")); },
+       "Logdatei kann nicht geöffnet werden!"},
+      {"output is a FIFO", [](TForm1& form, const QString& fifo) { form.Outfile->SetText(fifo); },
+       "Ausgabedatei kann nicht erstellt werden!"},
+      {"output is a device",
+       [](TForm1& form, const QString&) { form.Outfile->SetText(QStringLiteral("/dev/full")); },
+       "Ausgabedatei kann nicht erstellt werden!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    QFile::remove(PathOf("trip.bin"));  // the last case's FIFO
+    TForm1& form = MakeReady();
+    boxes.calls.clear();
+    const QString fifo = PathOf("pipe");
+    QFile::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    c.spoil(form, fifo);
+    form.SimpleRunButton->click();
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(boxes.calls[0].kind, BoxCall::kError);
+    EXPECT_EQ(boxes.calls[0].text, QString::fromUtf8(c.message));
+    EXPECT_EQ(boxes.calls[0].status, QStringLiteral("Ein Fehler ist aufgetreten."));
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Tessellog 2.2"));
+    EXPECT_FALSE(form.InputBlocked());
+  }
+}
+
+#endif
 
 TEST_F(RunTest, EscapeDoesNothingInTheWideLayout) {
   PutDefaultKey(*store);

@@ -1,6 +1,7 @@
 // Start-up (InitForm with the store and the command line) and shutdown
 // (DoneForm).
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 
 #include "controls.h"
@@ -50,33 +51,47 @@ TEST_F(StartupTest, StoredSettingsReplaceClockAndPosition) {
   EXPECT_TRUE(boxes.calls.empty());
 }
 
+// The argument is made absolute first: the settings keep it, and the next
+// start may come from another folder.
 TEST_F(StartupTest, FirstArgumentNamesTheLogAndTheOutput) {
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));
+  const QString here = QDir::currentPath();
   struct Case {
     QStringList arguments;
-    const char* infile;
-    const char* outfile;
-    const char* folder;
+    QString infile;
+    QString outfile;
+    QString folder;
   };
   const Case cases[] = {
-      {{"c:\\logs\\trip.bin"}, "c:\\logs\\trip.bin", "c:\\logs\\trip.txt", "c:\\logs\\"},
-      {{"trip"}, "trip", "trip.txt", ""},
-      {{"c:\\data.old\\trip"}, "c:\\data.old\\trip", "c:\\data.old\\trip.txt", "c:\\data.old\\"},
-      {{"trip.2024.bin"}, "trip.2024.bin", "trip.2024.txt", ""},
+      {{"trip"}, here + "/trip", here + "/trip.txt", here + "/"},
+      {{"logs.old/trip"},
+       here + "/logs.old/trip",
+       here + "/logs.old/trip.txt",
+       here + "/logs.old/"},
+      {{"trip.2024.bin"}, here + "/trip.2024.bin", here + "/trip.2024.txt", here + "/"},
+      {{"./build//sample/trip.bin"},
+       here + "/build/sample/trip.bin",
+       here + "/build/sample/trip.txt",
+       here + "/build/sample/"},
       {{"/home/anna/logs/trip.bin", "second.bin", "third"},
        "/home/anna/logs/trip.bin",
        "/home/anna/logs/trip.txt",
        "/home/anna/logs/"},
-      {{"my trip.bin"}, "my trip.bin", "my trip.txt", ""},
+      {{"my trip.bin"}, here + "/my trip.bin", here + "/my trip.txt", here + "/"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.infile);
+    SCOPED_TRACE(c.infile.toStdString());
     TForm1& form = Make(c.arguments);
-    EXPECT_EQ(form.InFile->text(), QString::fromUtf8(c.infile));
-    EXPECT_EQ(form.Outfile->text(), QString::fromUtf8(c.outfile));
-    EXPECT_EQ(form.OpenDialog.InitialDir, QString::fromUtf8(c.folder));
-    EXPECT_EQ(form.OpenDialog.FileName, QString::fromUtf8(c.infile));
+    EXPECT_EQ(form.InFile->text(), c.infile);
+    EXPECT_EQ(form.Outfile->text(), c.outfile);
+    EXPECT_EQ(form.OpenDialog.InitialDir, c.folder);
+    EXPECT_EQ(form.OpenDialog.FileName, c.infile);
     EXPECT_FALSE(form.RunButton->isEnabled()) << "no such file";
   }
+  form.reset();
+  EXPECT_EQ(StoredText(*store, "InFile"), (here + "/my trip.bin").toStdString());
+  QDir::setCurrent(before);
 }
 
 TEST_F(StartupTest, ArgumentNamingAnExistingLogEnablesTheRunButton) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "byte_text.h"
 #include "controls.h"
 
 namespace tessellog::uitest {
@@ -15,9 +16,10 @@ void RecordingBoxes::Record(BoxCall::Kind kind, const QString& text) {
   if (Form1 != nullptr) {
     call.status = Form1->StatusText();
     call.window_visible = Form1->isVisible();
-    call.window_enabled = Form1->isEnabled();
+    call.window_takes_input = Form1->isEnabled() && !Form1->InputBlocked();
   }
   calls.push_back(call);
+  if (while_open) while_open();
 }
 
 std::optional<ChosenFile> ScriptedChooser::Next() {
@@ -159,7 +161,7 @@ TForm1& FormTest::Make(const QStringList& arguments) {
   services.store = store.get();
   services.chooser = &chooser;
   services.boxes = &boxes;
-  services.arguments = arguments;
+  for (const QString& argument : arguments) services.arguments.push_back(BytesFromText(argument));
   services.clock = FixedNow;
   form = std::make_unique<TForm1>(std::move(services));
   return *form;

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,7 +27,7 @@ struct BoxCall {
   QString text;    // as handed over (the default box adds the ".")
   QString status;  // status line of Form1 while the box is open
   bool window_visible = false;
-  bool window_enabled = false;
+  bool window_takes_input = false;  // enabled and not blocked by a run
 };
 
 class RecordingBoxes : public MessageBoxes {
@@ -34,6 +35,8 @@ class RecordingBoxes : public MessageBoxes {
   void ShowError(const QString& text) override { Record(BoxCall::kError, text); }
   void ShowDefaultError(const QString& message) override { Record(BoxCall::kDefault, message); }
   std::vector<BoxCall> calls;
+  // Runs while each box would be open, after it has been recorded.
+  std::function<void()> while_open;
 
  private:
   void Record(BoxCall::Kind kind, const QString& text);
