@@ -80,7 +80,7 @@ check "tessellog --version" version_only tessellog
 check "the installed tree as a desktop sees it" \
   python3 dist/tests/check_install.py /usr "$ROOT" "$version" --require-all
 check "the window's smoke test with /usr/bin/tessellog" \
-  quietly sh ui/tests/smoke_test.sh /usr/bin/tessellog standard
+  quietly sh ui/tests/smoke_test.sh /usr/bin/tessellog all
 
 check "apt purges the package" quietly $SUDO apt-get purge -y -qq tessellog
 left=""
