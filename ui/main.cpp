@@ -18,6 +18,7 @@
 #include "logunit.h"
 #include "message_boxes.h"
 #include "pictures.h"
+#include "platform_file.h"
 
 #ifndef _WIN32
 namespace {
@@ -52,6 +53,7 @@ void EndLoopOnTerminationSignals(QObject* owner) {
 #endif
 
 int main(int argc, char* argv[]) {
+  tessellog::platform::PrepareProcess();
   QApplication app(argc, argv);
   // The title goes into the window caption and the default error box only:
   // Qt would append an application display name to every window title,
