@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "error.h"
@@ -26,7 +27,7 @@ void ReportForeseenFailure(ConvertReporter& reporter, const char* message) {
 struct PassRules {
   std::uint16_t threshold;  // TransportThreshold
   std::int64_t delay;       // TransportDelay
-  std::int64_t step;        // seconds per row: ReduceData * 5
+  std::int64_t step;        // seconds from one row to the next
   unsigned dropped;         // records dropped after each used one
 };
 
@@ -76,8 +77,7 @@ class TableWriter {
         log_(log),
         table_(table),
         rows_(settings),
-        rules_{settings.TransportThreshold, settings.TransportDelay,
-               std::int64_t{settings.ReduceData} * 5,
+        rules_{settings.TransportThreshold, settings.TransportDelay, LogClock::Step(settings),
                settings.ReduceData > 1 ? settings.ReduceData - 1u : 0u},
         clock_(LogClock::Start(settings)) {}
 
@@ -90,7 +90,7 @@ class TableWriter {
       if (passes % 100 == 0) reporter_.ShowProgress(static_cast<std::uint64_t>(passes));
       CheckedRecords records(log_);
       char* out = table_.Reserve(RowFormatter::kMaxRowSize);
-      const bool row = Pass(rules_, records, out, clock_, countdown_);
+      const bool row = Pass(rules_, rules_.dropped, records, out, clock_, countdown_);
       table_.Commit(out);
       if (!row || log_.AtEnd()) return;
       // Then as many passes as need none of that, up to the next report.
@@ -102,7 +102,9 @@ class TableWriter {
       passes += static_cast<std::int64_t>(burst);
       // AtEnd is false but after the last of them, since whole records are
       // left in the buffer until then.
-      if (!BufferedPasses(burst) || log_.AtEnd()) return;
+      const bool rows = rules_.dropped == 0 ? BufferedPasses(burst, kNone)
+                                            : BufferedPasses(burst, rules_.dropped);
+      if (!rows || log_.AtEnd()) return;
     }
   }
 
@@ -110,8 +112,8 @@ class TableWriter {
   // The rules of one pass after its count: read the used record, stop at the
   // end marker, consume the dropped records, write the row, move the clock
   // and the countdown on. False at the end marker.
-  template <class Records>
-  bool Pass(const PassRules& rules, Records& records, char*& out, LogClock& clock,
+  template <class Records, class Count>
+  bool Pass(const PassRules& rules, Count dropped, Records& records, char*& out, LogClock& clock,
             std::int64_t& countdown) {
     const unsigned char* bytes = records.Next();
     const std::uint32_t key = RecordKey<kRecordSize>(bytes);
@@ -120,11 +122,11 @@ class TableWriter {
     const std::uint8_t temp_high = kRecordSize == kRecordSize16BitTemp ? bytes[3] : 0;
     // The dropped records follow the used one; their shocks count for its row.
     if constexpr (kTransportShown) {
-      for (unsigned i = 0; i < rules.dropped; ++i) {
+      for (unsigned i = 0; i < dropped; ++i) {
         if (DecodeShock(records.Next()) >= rules.threshold) countdown = rules.delay;
       }
     } else {
-      records.Skip(rules.dropped);
+      records.Skip(dropped);
     }
     const LogRecord record = DecodeKey(key, temp_high);
     if (kTransportShown && record.Shock >= rules.threshold) countdown = rules.delay;
@@ -137,23 +139,28 @@ class TableWriter {
   // `passes` passes that find all their records in the reader's buffer and
   // room for all their rows in the table's; false when one met the end
   // marker. They work on copies in locals, which the stores into the table
-  // cannot alias.
-  bool BufferedPasses(std::uint64_t passes) {
+  // cannot alias. Made apart for runs that drop no records, whose passes
+  // then hold no test for dropped ones.
+  template <class Count>
+  bool BufferedPasses(std::uint64_t passes, Count dropped) {
     const PassRules rules = rules_;
     LogClock clock = clock_;
     std::int64_t countdown = countdown_;
     BufferedRecords<kRecordSize> records{log_.BufferedBytes()};
     const unsigned char* const end =
-        records.next + passes * (rules.dropped + std::size_t{1}) * kRecordSize;
+        records.next + passes * (dropped + std::size_t{1}) * kRecordSize;
     char* out = table_.Position();
     bool row = true;
-    while (row && records.next != end) row = Pass(rules, records, out, clock, countdown);
+    while (row && records.next != end) {
+      row = Pass(rules, dropped, records, out, clock, countdown);
+    }
     clock_ = clock;
     countdown_ = countdown;
     log_.ConsumeBufferedBytes(records.next);
     table_.Commit(out);
     return row;
   }
+  static constexpr std::integral_constant<unsigned, 0> kNone{};
 
   const ConvertSettings& settings_;
   ConvertReporter& reporter_;

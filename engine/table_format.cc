@@ -139,9 +139,10 @@ char* RowFormatter::PutDecimal(char* p, std::uint64_t value) {
 }
 
 void RowFormatter::CacheMinute(std::int64_t time_of_day, std::int32_t day, std::int32_t month) {
-  cached_day_ = day;
-  minute_start_ = time_of_day - time_of_day % 60;
   const auto time = static_cast<std::uint64_t>(time_of_day);
+  const std::uint64_t hour = time / 3600;
+  cached_day_ = day;
+  cached_hour_ = hour;
   char* p = minute_text_;
   if (date_) {
     p = PutTwoDigits(p, static_cast<std::uint64_t>(day));
@@ -150,8 +151,9 @@ void RowFormatter::CacheMinute(std::int64_t time_of_day, std::int32_t day, std::
     *p++ = '/';
   }
   if (time_) {
-    p = PutTwoDigits(p, time / 3600);
+    p = PutTwoDigits(p, hour);
     *p++ = ':';
+    minutes_offset_ = static_cast<std::size_t>(p - minute_text_);
     p = PutSmall(p, time % 3600 / 60);
   }
   if (seconds_) {
@@ -196,6 +198,8 @@ RowFormatter::RowFormatter(const ConvertSettings& settings)
       shock_texts_{},
       lum_texts_{},
       trans_texts_{} {
+  const std::int64_t step = LogClock::Step(settings);
+  if (step > 86400 - 60 && step < 86400 + 60) minute_span_ = 0;
   const std::string_view minute_end = ItemEnd(kDateTimeColumn);
   std::memcpy(minute_end_, minute_end.data(), minute_end.size());
   minute_end_size_ = minute_end.size();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,10 @@ struct LogClock {
   std::int32_t Month = 1;
 
   static LogClock Start(const ConvertSettings& settings);
+  // The seconds from one row to the next: 5 for each record a row stands for.
+  static std::int64_t Step(const ConvertSettings& settings) {
+    return std::int64_t{settings.ReduceData} * 5;
+  }
 
   // Adds `step` seconds, passing at most one midnight per call. The month
   // length is looked up with the month clamped into 1..12.
@@ -128,12 +133,15 @@ class RowFormatter {
   // The date/time item changes its date, hours and minutes at most once a
   // minute: its text is kept with a gap for the seconds, which go in (at the
   // item's end, where what follows overwrites them, when the seconds are not
-  // shown). A new day always comes with a new minute text: a midnight
-  // changes the day.
+  // shown). The text stands while the clock is less than minute_span_
+  // seconds past minute_start_. A midnight always changes the day, but it
+  // leaves the clock inside the same minute only when a row's step is within
+  // a minute of a whole day; for such a run the span is 0, and every row
+  // looks at its day.
   char* PutDateTime(char* p, const LogClock& clock) {
     auto second = static_cast<std::uint64_t>(clock.TimeOfDay - minute_start_);
-    if (second >= 60 || clock.Day != cached_day_) [[unlikely]] {
-      CacheMinute(clock.TimeOfDay, clock.Day, clock.Month);
+    if (second >= minute_span_) [[unlikely]] {
+      NextMinute(clock);
       second = static_cast<std::uint64_t>(clock.TimeOfDay - minute_start_);
     }
     const std::size_t size = minute_text_size_;
@@ -146,6 +154,18 @@ class RowFormatter {
     return p + size;
   }
 
+  // Mostly only the minute is new: the date and the hour stand.
+  void NextMinute(const LogClock& clock) {
+    const std::int64_t time = clock.TimeOfDay;
+    minute_start_ = time - time % 60;
+    if (clock.Day == cached_day_ && static_cast<std::uint64_t>(time / 3600) == cached_hour_) {
+      if (time_)
+        PutSmall(minute_text_ + minutes_offset_, static_cast<std::uint64_t>(time % 3600 / 60));
+    } else {
+      CacheMinute(time, clock.Day, clock.Month);
+    }
+  }
+
   static char* PutSmall(char* p, std::uint64_t value) {  // value < 100
     std::memcpy(p, &kTwoDigitTable[value * 2], 2);
     return p + 2;
@@ -154,8 +174,8 @@ class RowFormatter {
     return value < 100 ? PutSmall(p, value) : PutDecimal(p, value);
   }
   static char* PutDecimal(char* p, std::uint64_t value);
-  // Takes the clock's parts, not its address: the caller's clock can then
-  // stay in registers.
+  // Builds the whole item anew. Takes the clock's parts, not its address: the
+  // caller's clock can then stay in registers.
   void CacheMinute(std::int64_t time_of_day, std::int32_t day, std::int32_t month);
   // Temperature texts are made as they are first met: a run over a short
   // log must not pay for all 65536 of 16-bit temperatures. A made item
@@ -183,10 +203,14 @@ class RowFormatter {
   std::array<Item, 2> trans_texts_;  // off, on
 
   // The date/time item (with its tab and, when it is the row's only item,
-  // the line end) for the minute that begins at minute_start_ on
-  // cached_day_; the seconds belong at seconds_offset_.
-  std::int64_t minute_start_ = 0;
+  // the line end) for the minute that begins at minute_start_ in hour
+  // cached_hour_ of cached_day_; the minutes are at minutes_offset_, the
+  // seconds belong at seconds_offset_. None yet: the first row builds it.
+  std::int64_t minute_start_ = std::numeric_limits<std::int64_t>::max();
+  std::uint64_t minute_span_ = 60;
   std::int32_t cached_day_ = -1;
+  std::uint64_t cached_hour_ = 0;
+  std::size_t minutes_offset_ = 0;
   char minute_text_[48];
   std::size_t minute_text_size_ = 0;
   std::size_t seconds_offset_ = 0;
