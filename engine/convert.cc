@@ -51,9 +51,8 @@ template <std::size_t kRecordSize>
 struct BufferedRecords {
   const unsigned char* next;
   const unsigned char* Next() {
-    const unsigned char* record = next;
     next += kRecordSize;
-    return record;
+    return next - kRecordSize;
   }
   void Skip(unsigned records) { next += std::size_t{records} * kRecordSize; }
 };
@@ -128,9 +127,8 @@ class TableWriter {
     } else {
       records.Skip(dropped);
     }
-    const LogRecord record = DecodeKey(key, temp_high);
-    if (kTransportShown && record.Shock >= rules.threshold) countdown = rules.delay;
-    out = rows_.template Format<kColumns>(out, record, clock, countdown > 0);
+    if (kTransportShown && KeyShock(key) >= rules.threshold) countdown = rules.delay;
+    out = rows_.template Format<kColumns>(out, key, temp_high, clock, countdown > 0);
     if (kClockShown) clock.Advance(rules.step);
     if (kTransportShown && countdown > 0) countdown -= rules.step;
     return true;

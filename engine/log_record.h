@@ -84,13 +84,16 @@ inline LogRecord DecodeRecord(const unsigned char* bytes, std::size_t record_siz
                                              : DecodeRecord<kRecordSize8BitTemp>(bytes);
 }
 
+// The key of the bytes that `record` decodes from.
+inline std::uint32_t RecordKey(const LogRecord& record) {
+  return (record.Pos & kPosMask) | ((record.Shock & 0x300u) >> 2) | ((record.Shock & 0xFFu) << 8) |
+         ((record.Temp & 0xFFu) << 16) | (std::uint32_t{record.Lum} << 24);
+}
+
 // True for the end marker: Pos 63, Shock 1023, low temperature byte 255 and
 // Lum 255, which is the key of a marker's bytes.
 inline bool IsEndMarker(const LogRecord& record) {
-  const std::uint32_t key = (record.Pos & kPosMask) | ((record.Shock & 0x300u) >> 2) |
-                            ((record.Shock & 0xFFu) << 8) | ((record.Temp & 0xFFu) << 16) |
-                            (std::uint32_t{record.Lum} << 24);
-  return IsEndMarkerKey(key);
+  return IsEndMarkerKey(RecordKey(record));
 }
 
 }  // namespace tessellog

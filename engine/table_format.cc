@@ -236,7 +236,8 @@ void RowFormatter::FillTempItem(std::size_t index) {
 
 namespace {
 
-using FormatFunction = char* (RowFormatter::*)(char*, const LogRecord&, const LogClock&, bool);
+using FormatFunction = char* (RowFormatter::*)(char*, std::uint32_t, std::uint8_t, const LogClock&,
+                                               bool);
 
 template <unsigned... kSets>
 constexpr std::array<FormatFunction, sizeof...(kSets)> FormatFunctions(
@@ -251,7 +252,9 @@ std::string RowFormatter::FormatRow(const LogRecord& record, const LogClock& clo
   static constexpr auto kFormats =
       FormatFunctions(std::make_integer_sequence<unsigned, kColumnSets>());
   char row[kMaxRowSize];
-  return std::string(row, (this->*kFormats[columns_])(row, record, clock, transported));
+  char* end = (this->*kFormats[columns_])(
+      row, RecordKey(record), static_cast<std::uint8_t>(record.Temp >> 8), clock, transported);
+  return std::string(row, end);
 }
 
 }  // namespace tessellog

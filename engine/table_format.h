@@ -97,13 +97,20 @@ class RowFormatter {
   // set, kColumns == Columns(), so that it holds nothing for the columns that
   // are off.
   template <unsigned kColumns>
-  char* Format(char* out, const LogRecord& record, const LogClock& clock, bool transported) {
+  char* Format(char* out, std::uint32_t key, std::uint8_t temp_high, const LogClock& clock,
+               bool transported) {
     char* p = out;
     if constexpr ((kColumns & kDateTimeColumn) != 0) p = PutDateTime(p, clock);
-    if constexpr ((kColumns & kPosColumn) != 0) p = Put(p, pos_texts_[record.Pos & kPosMask]);
-    if constexpr ((kColumns & kTempColumn) != 0) p = Put(p, TempItem(record.Temp));
-    if constexpr ((kColumns & kShockColumn) != 0) p = Put(p, shock_texts_[record.Shock & 1023]);
-    if constexpr ((kColumns & kLumColumn) != 0) p = Put(p, lum_texts_[record.Lum]);
+    if constexpr ((kColumns & kPosColumn) != 0) {
+      // Six digits and a tab, and the line end when nothing follows.
+      constexpr std::size_t kPosSize = kColumns < 2 * kPosColumn ? 9 : 7;
+      std::memcpy(p, &pos_texts_[key & kPosMask], sizeof(Item));
+      p += kPosSize;
+    }
+    if constexpr ((kColumns & kTempColumn) != 0)
+      p = Put(p, TempItem((std::size_t{temp_high} << 8) | ((key >> 16) & 0xFFu)));
+    if constexpr ((kColumns & kShockColumn) != 0) p = Put(p, shock_texts_[KeyShock(key)]);
+    if constexpr ((kColumns & kLumColumn) != 0) p = Put(p, lum_texts_[key >> 24]);
     if constexpr ((kColumns & kTransColumn) != 0) p = Put(p, trans_texts_[transported ? 1 : 0]);
     if constexpr (kColumns == 0) {
       *p++ = '\r';
