@@ -128,7 +128,8 @@ class TableWriter {
       records.Skip(dropped);
     }
     if (kTransportShown && KeyShock(key) >= rules.threshold) countdown = rules.delay;
-    out = rows_.template Format<kColumns>(out, key, temp_high, clock, countdown > 0);
+    out = rows_.template Format<kColumns, kRecordSize == kRecordSize16BitTemp>(
+        out, key, temp_high, clock, countdown > 0);
     if (kClockShown) clock.Advance(rules.step);
     if (kTransportShown && countdown > 0) countdown -= rules.step;
     return true;

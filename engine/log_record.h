@@ -44,8 +44,12 @@ struct LogRecord {
 template <std::size_t kRecordSize>
 inline std::uint32_t RecordKey(const unsigned char* bytes) {
   static_assert(kRecordSize == kRecordSize8BitTemp || kRecordSize == kRecordSize16BitTemp);
-  return bytes[0] | (std::uint32_t{bytes[1]} << 8) | (std::uint32_t{bytes[2]} << 16) |
-         (std::uint32_t{bytes[kRecordSize - 1]} << 24);
+  // Written so that a compiler makes one load of the first four bytes.
+  const std::uint32_t first_four = bytes[0] | (std::uint32_t{bytes[1]} << 8) |
+                                   (std::uint32_t{bytes[2]} << 16) |
+                                   (std::uint32_t{bytes[3]} << 24);
+  if constexpr (kRecordSize == kRecordSize8BitTemp) return first_four;
+  return (first_four & 0x00FFFFFFu) | (std::uint32_t{bytes[4]} << 24);
 }
 
 // The end marker: bytes 0, 1, 2 and the luminance byte all 255.

@@ -211,6 +211,9 @@ RowFormatter::RowFormatter(const ConvertSettings& settings)
       pos_texts_[pos] = item(kPosColumn, BinaryDigits(pos));
     }
   }
+  if (settings.IncludeTemp && !settings.Use16BitTemp) {
+    for (std::size_t temp = 0; temp < temp_texts_.size(); ++temp) FillTempItem(temp);
+  }
   if (settings.IncludeShocks) {
     for (unsigned shock = 0; shock < shock_texts_.size(); ++shock) {
       shock_texts_[shock] =
@@ -242,7 +245,8 @@ using FormatFunction = char* (RowFormatter::*)(char*, std::uint32_t, std::uint8_
 template <unsigned... kSets>
 constexpr std::array<FormatFunction, sizeof...(kSets)> FormatFunctions(
     std::integer_sequence<unsigned, kSets...>) {
-  return {&RowFormatter::Format<kSets>...};
+  // Looking for unmade temperature texts serves 8-bit runs as well.
+  return {&RowFormatter::Format<kSets, true>...};
 }
 
 }  // namespace

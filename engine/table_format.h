@@ -92,11 +92,13 @@ class RowFormatter {
   // The settings' column set, which Format must be made for.
   unsigned Columns() const { return columns_; }
 
-  // Writes the row for `record` with CR LF at `out`, which has room for
+  // Writes the row with CR LF for the record of `key` (and `temp_high`, the
+  // high byte of a 16-bit temperature) at `out`, which has room for
   // kMaxRowSize bytes, and returns the end of the row. Made for one column
   // set, kColumns == Columns(), so that it holds nothing for the columns that
-  // are off.
-  template <unsigned kColumns>
+  // are off; kWideTemps when the run has 16-bit temperatures, whose texts
+  // are made as they are first met.
+  template <unsigned kColumns, bool kWideTemps>
   char* Format(char* out, std::uint32_t key, std::uint8_t temp_high, const LogClock& clock,
                bool transported) {
     char* p = out;
@@ -108,7 +110,7 @@ class RowFormatter {
       p += kPosSize;
     }
     if constexpr ((kColumns & kTempColumn) != 0)
-      p = Put(p, TempItem((std::size_t{temp_high} << 8) | ((key >> 16) & 0xFFu)));
+      p = Put(p, TempItem<kWideTemps>((std::size_t{temp_high} << 8) | ((key >> 16) & 0xFFu)));
     if constexpr ((kColumns & kShockColumn) != 0) p = Put(p, shock_texts_[KeyShock(key)]);
     if constexpr ((kColumns & kLumColumn) != 0) p = Put(p, lum_texts_[key >> 24]);
     if constexpr ((kColumns & kTransColumn) != 0) p = Put(p, trans_texts_[transported ? 1 : 0]);
@@ -184,13 +186,16 @@ class RowFormatter {
   // Builds the whole item anew. Takes the clock's parts, not its address: the
   // caller's clock can then stay in registers.
   void CacheMinute(std::int64_t time_of_day, std::int32_t day, std::int32_t month);
-  // Temperature texts are made as they are first met: a run over a short
-  // log must not pay for all 65536 of 16-bit temperatures. A made item
-  // never has size 0: it holds at least its tab.
+  // The 256 texts of 8-bit temperatures are made at the start, those of
+  // 16-bit ones as they are first met: a run over a short log must not pay
+  // for all 65536. A made item never has size 0: it holds at least its tab.
+  template <bool kWideTemps>
   const Item& TempItem(std::size_t index) {
     const Item& item = temp_texts_[index];
-    if (item.size == 0) [[unlikely]]
-      FillTempItem(index);
+    if constexpr (kWideTemps) {
+      if (item.size == 0) [[unlikely]]
+        FillTempItem(index);
+    }
     return item;
   }
   void FillTempItem(std::size_t index);
