@@ -146,11 +146,9 @@ class TableWriter {
     LogClock clock = clock_;
     std::int64_t countdown = countdown_;
     BufferedRecords<kRecordSize> records{log_.BufferedBytes()};
-    const unsigned char* const end =
-        records.next + passes * (dropped + std::size_t{1}) * kRecordSize;
     char* out = table_.Position();
     bool row = true;
-    while (row && records.next != end) {
+    for (std::uint64_t left = passes; row && left != 0; --left) {
       row = Pass(rules, dropped, records, out, clock, countdown);
     }
     clock_ = clock;
