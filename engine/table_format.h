@@ -89,15 +89,12 @@ class RowFormatter {
 
   explicit RowFormatter(const ConvertSettings& settings);
 
-  // The settings' column set, which Format must be made for.
-  unsigned Columns() const { return columns_; }
-
   // Writes the row with CR LF for the record of `key` (and `temp_high`, the
   // high byte of a 16-bit temperature) at `out`, which has room for
   // kMaxRowSize bytes, and returns the end of the row. Made for one column
-  // set, kColumns == Columns(), so that it holds nothing for the columns that
-  // are off; kWideTemps when the run has 16-bit temperatures, whose texts
-  // are made as they are first met.
+  // set, so that it holds nothing for the columns that are off: kColumns must
+  // be the ColumnSet of the settings. kWideTemps when the run has 16-bit
+  // temperatures, whose texts are made as they are first met.
   template <unsigned kColumns, bool kWideTemps>
   char* Format(char* out, std::uint32_t key, std::uint8_t temp_high, const LogClock& clock,
                bool transported) {
@@ -223,7 +220,7 @@ class RowFormatter {
   std::int32_t cached_day_ = -1;
   std::uint64_t cached_hour_ = 0;
   std::size_t minutes_offset_ = 0;
-  char minute_text_[48];
+  char minute_text_[48] = {};
   std::size_t minute_text_size_ = 0;
   std::size_t seconds_offset_ = 0;
   char minute_end_[4] = {};  // what ends the item: ItemEnd(kDateTimeColumn)
