@@ -268,7 +268,8 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path dir = dir_template;
   PrintMethod(converter, records, rounds, dir.string());
-  std::printf("load average (1 min) at start: %.2f\n\n", LoadAverage());
+  std::printf("load average (1 min) at start: %.2f on %ld cores\n\n", LoadAverage(),
+              ::sysconf(_SC_NPROCESSORS_ONLN));
 
   bool all_met = true;
   bool all_ran = true;
@@ -297,8 +298,10 @@ int main(int argc, char** argv) {
       "memory: converter peak for a 1 MB log %ld KiB, for a 100 MB log %ld KiB;\n"
       "  difference %ld KiB (goal: flat, less than 1024 KiB apart): %s\n",
       rss[0], rss[1], difference, flat ? "met" : "MISSED");
-  std::printf("load average (1 min) at end: %.2f (above 1 the ratios are unreliable)\n",
-              LoadAverage());
+  std::printf(
+      "load average (1 min) at end: %.2f on %ld cores; with other work running the ratios\n"
+      "  and their spread grow, so figures for the goals come from a quiet machine\n",
+      LoadAverage(), ::sysconf(_SC_NPROCESSORS_ONLN));
 
   std::filesystem::remove_all(dir);
   if (!all_ran) return 2;
