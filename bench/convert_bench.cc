@@ -1,13 +1,12 @@
-// Speed and memory of tessellog-convert against `cat` copying its table.
+// Speed and memory of tessellog-convert, each speed as a ratio to `cat`
+// copying the same table in the same run.
 //
-//   tessellog-bench [--converter PATH] [--records N] [--runs R] [--dir DIR]
+//   tessellog-bench [--converter PATH] [--records N] [--rounds R] [--dir DIR]
+//                   [--case NAME]...
 //
-// Generates a log of N 4-byte records (default 10 million), converts it with
-// all columns R times (default 5), copies the produced table with `cat` R
-// times in between, and prints the medians, records/s, MB/s and the ratio
-// (target: at most 1.6). Then measures the converter's peak memory
-// (ru_maxrss) for a 1 MB and a 100 MB log (target: less than 1 MiB apart).
-// Exits 1 when a target is missed.
+// What it does and prints is explained by the program itself (see
+// PrintMethod). Exits 0 when every goal is met, 1 when one is missed, 2 when
+// the measurement could not be made.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -28,10 +27,11 @@ namespace {
 struct ChildResult {
   double seconds = 0;
   long max_rss_kib = 0;
-  int status = -1;
+  bool ok = false;
 };
 
-// Runs `argv` with standard output into `stdout_path` (or /dev/null).
+// Runs `argv` with standard output into `stdout_path` (or /dev/null) and
+// measures it alone: wall time from fork to exit, and its peak memory.
 ChildResult RunChild(std::vector<std::string> argv, const std::string& stdout_path) {
   std::vector<char*> args;
   for (std::string& a : argv) args.push_back(a.data());
@@ -53,14 +53,15 @@ ChildResult RunChild(std::vector<std::string> argv, const std::string& stdout_pa
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.max_rss_kib = usage.ru_maxrss;
-    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    result.ok = WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0;
   }
   return result;
 }
 
 // A plausible log: steady position, mostly quiet shocks, slow temperature
-// and light curves, some noise; never an end marker.
-void WriteLog(const std::string& path, std::uint64_t records) {
+// and light curves, some noise; never an end marker. 5-byte records carry
+// the temperature in 1/128 steps.
+void WriteLog(const std::string& path, std::uint64_t records, int record_size) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   std::vector<unsigned char> chunk;
   chunk.reserve(1 << 20);
@@ -76,7 +77,13 @@ void WriteLog(const std::string& path, std::uint64_t records) {
     const unsigned lum = (i / 3600) % 2 == 0 ? 40 + noise % 200 : 0;
     chunk.push_back(static_cast<unsigned char>(((shock >> 8) << 6) | pos));
     chunk.push_back(static_cast<unsigned char>(shock & 255));
-    chunk.push_back(static_cast<unsigned char>(temp));
+    if (record_size == 5) {
+      const unsigned temp16 = temp * 128 + (noise >> 8) % 128;
+      chunk.push_back(static_cast<unsigned char>(temp16 & 255));
+      chunk.push_back(static_cast<unsigned char>(temp16 >> 8));
+    } else {
+      chunk.push_back(static_cast<unsigned char>(temp));
+    }
     chunk.push_back(static_cast<unsigned char>(lum));
     if (chunk.size() >= (1 << 20)) {
       file.write(reinterpret_cast<const char*>(chunk.data()), static_cast<long>(chunk.size()));
@@ -86,22 +93,143 @@ void WriteLog(const std::string& path, std::uint64_t records) {
   file.write(reinterpret_cast<const char*>(chunk.data()), static_cast<long>(chunk.size()));
 }
 
-std::string List(const std::vector<double>& values) {
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string List(const std::vector<double>& values, const char* format) {
   std::string text;
-  for (double v : values) text += (text.empty() ? "" : " ") + std::to_string(v).substr(0, 5);
+  char item[32];
+  for (double v : values) {
+    std::snprintf(item, sizeof item, format, v);
+    text += (text.empty() ? "" : " ") + std::string(item);
+  }
   return text;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+double LoadAverage() {
+  double load = 0;
+  return ::getloadavg(&load, 1) == 1 ? load : -1;
 }
 
-std::vector<std::string> ConvertArgs(const std::string& converter, const std::string& log,
-                                     const std::string& table) {
-  return {converter, "--quiet",       "--columns", "date,time,seconds,pos,temp,shocks,lum,trans",
-          "--start", "28.2 23:00:00", "-o",        table,
-          log};
+struct Case {
+  const char* name;
+  const char* description;
+  int record_size;
+  const char* columns;
+  double goal;  // the largest median ratio to cat that meets the goal
+};
+
+constexpr Case kCases[] = {
+    {"all4", "all columns, 4-byte records", 4, "date,time,seconds,pos,temp,shocks,lum,trans", 1.5},
+    {"all5", "all columns, 5-byte records (16-bit temperature)", 5,
+     "date,time,seconds,pos,temp,shocks,lum,trans", 1.5},
+    {"temp", "temperature column only, 4-byte records", 4, "temp", 2.5},
+};
+
+std::vector<std::string> ConvertArgs(const std::string& converter, const Case& c,
+                                     const std::string& log, const std::string& table) {
+  std::vector<std::string> args = {converter, "--quiet", "--columns",
+                                   c.columns, "--start", "28.2 23:00:00"};
+  if (c.record_size == 5) args.push_back("--16bit-temp");
+  args.insert(args.end(), {"-o", table, log});
+  return args;
+}
+
+void PrintMethod(const std::string& converter, std::uint64_t records, int rounds,
+                 const std::string& dir) {
+  std::printf(
+      "tessellog-bench: the converter's speed as a ratio to cat copying the same table.\n"
+      "  converter: %s\n"
+      "  folder:    %s\n"
+      "Method: for each case a log of %llu records is made and converted once (that\n"
+      "table is what cat copies). Then %d rounds, each timing both sides once: the\n"
+      "converter writing the table, and cat copying it (wall time, fork to exit).\n"
+      "Every timed run writes a fresh file: the file it writes is removed and `sync`\n"
+      "flushes all pending writes before it starts, so that no run pays for\n"
+      "truncating or writing back the one before. The two sides alternate which goes\n"
+      "first, so a change in machine load falls on both. ratio = converter / cat in\n"
+      "the same round; the goal is met when the median ratio is at or below it. The\n"
+      "spread (lowest-highest ratio) shows how noisy the machine was.\n"
+      "Memory: the converter's own peak resident size (ru_maxrss of its process),\n"
+      "which must not grow with the log.\n\n",
+      converter.c_str(), dir.c_str(), static_cast<unsigned long long>(records), rounds);
+}
+
+struct CaseResult {
+  bool ran = false;
+  bool met = false;
+  double median_ratio = 0;
+};
+
+CaseResult RunCase(const Case& c, const std::string& converter, std::uint64_t records, int rounds,
+                   const std::filesystem::path& dir) {
+  CaseResult result;
+  const std::string log = (dir / "log.bin").string();
+  const std::string source = (dir / "source.txt").string();
+  const std::string table = (dir / "table.txt").string();
+  const std::string copy = (dir / "copy.txt").string();
+  WriteLog(log, records, c.record_size);
+  std::filesystem::remove(source);
+  if (!RunChild(ConvertArgs(converter, c, log, source), "").ok) {
+    std::fprintf(stderr, "conversion failed: %s\n", converter.c_str());
+    return result;
+  }
+  std::vector<double> convert_times, cat_times, ratios;
+  long peak_kib = 0;
+  const auto timed_convert = [&] {
+    std::filesystem::remove(table);
+    ::sync();
+    const ChildResult r = RunChild(ConvertArgs(converter, c, log, table), "");
+    peak_kib = std::max(peak_kib, r.max_rss_kib);
+    return r;
+  };
+  const auto timed_cat = [&] {
+    std::filesystem::remove(copy);
+    ::sync();
+    return RunChild({"cat", source}, copy);
+  };
+  for (int round = 0; round < rounds; ++round) {
+    ChildResult converted, copied;
+    if (round % 2 == 0) {
+      converted = timed_convert();
+      copied = timed_cat();
+    } else {
+      copied = timed_cat();
+      converted = timed_convert();
+    }
+    if (!converted.ok || !copied.ok) {
+      std::fprintf(stderr, "a timed run failed\n");
+      return result;
+    }
+    convert_times.push_back(converted.seconds);
+    cat_times.push_back(copied.seconds);
+    ratios.push_back(converted.seconds / copied.seconds);
+  }
+  const double log_mb = static_cast<double>(std::filesystem::file_size(log)) / 1e6;
+  const double table_mb = static_cast<double>(std::filesystem::file_size(source)) / 1e6;
+  const bool same = std::filesystem::file_size(table) == std::filesystem::file_size(source);
+  result.ran = true;
+  result.median_ratio = Median(ratios);
+  result.met = result.median_ratio <= c.goal;
+  const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+  std::printf("%s (--case %s): log %.0f MB, table %.0f MB%s\n", c.description, c.name, log_mb,
+              table_mb, same ? "" : " (the timed tables differ in size!)");
+  std::printf("  converter  median %.3f s  (%.0f M records/s, table %.0f MB/s)  runs: %s\n",
+              Median(convert_times), static_cast<double>(records) / Median(convert_times) / 1e6,
+              table_mb / Median(convert_times), List(convert_times, "%.3f").c_str());
+  std::printf("  cat        median %.3f s  (table %.0f MB/s)  runs: %s\n", Median(cat_times),
+              table_mb / Median(cat_times), List(cat_times, "%.3f").c_str());
+  std::printf("  ratio      median %.2f, spread %.2f-%.2f  per round: %s\n", result.median_ratio,
+              *low, *high, List(ratios, "%.2f").c_str());
+  std::printf("  goal       ratio <= %.1f: %s;  converter peak memory %ld KiB\n\n", c.goal,
+              result.met ? "met" : "MISSED", peak_kib);
+  std::filesystem::remove(table);
+  std::filesystem::remove(copy);
+  std::filesystem::remove(source);
+  return result;
 }
 
 }  // namespace
@@ -109,22 +237,29 @@ std::vector<std::string> ConvertArgs(const std::string& converter, const std::st
 int main(int argc, char** argv) {
   std::string converter = TESSELLOG_CONVERT_PATH;
   std::uint64_t records = 10'000'000;
-  int runs = 5;
+  int rounds = 7;
   std::string base = std::filesystem::temp_directory_path().string();
+  std::vector<std::string> chosen;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string name = argv[i];
     if (name == "--converter") {
       converter = argv[i + 1];
     } else if (name == "--records") {
       records = std::strtoull(argv[i + 1], nullptr, 10);
-    } else if (name == "--runs") {
-      runs = std::max(1, std::atoi(argv[i + 1]));
+    } else if (name == "--rounds") {
+      rounds = std::max(1, std::atoi(argv[i + 1]));
     } else if (name == "--dir") {
       base = argv[i + 1];
+    } else if (name == "--case") {
+      chosen.push_back(argv[i + 1]);
     } else {
       std::fprintf(stderr, "unknown option %s\n", name.c_str());
       return 2;
     }
+  }
+  if (argc % 2 == 0) {
+    std::fprintf(stderr, "option %s lacks its value\n", argv[argc - 1]);
+    return 2;
   }
   std::string dir_template = base + "/tessellog-bench-XXXXXX";
   if (::mkdtemp(dir_template.data()) == nullptr) {
@@ -132,59 +267,43 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path dir = dir_template;
-  const std::string log = (dir / "log.bin").string();
-  const std::string table = (dir / "log.txt").string();
-  const std::string copy = (dir / "copy.txt").string();
+  PrintMethod(converter, records, rounds, dir.string());
+  std::printf("load average (1 min) at start: %.2f on %ld cores\n\n", LoadAverage(),
+              ::sysconf(_SC_NPROCESSORS_ONLN));
 
-  std::printf("log: %llu records of 4 bytes in %s\n", static_cast<unsigned long long>(records),
-              dir.c_str());
-  WriteLog(log, records);
-  // A first conversion warms the page cache; its table is what cat copies.
-  if (RunChild(ConvertArgs(converter, log, table), "").status != 0) {
-    std::fprintf(stderr, "conversion failed: %s\n", converter.c_str());
-    return 2;
+  bool all_met = true;
+  bool all_ran = true;
+  for (const Case& c : kCases) {
+    if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), c.name) == chosen.end()) {
+      continue;
+    }
+    const CaseResult r = RunCase(c, converter, records, rounds, dir);
+    all_ran = all_ran && r.ran;
+    all_met = all_met && r.met;
   }
-  RunChild({"cat", table}, copy);
-
-  std::vector<double> convert_times, cat_times;
-  // Alternating, each from a clean page cache: the write-back of the run
-  // before is not charged to the next one.
-  for (int run = 0; run < runs; ++run) {
-    ::sync();
-    convert_times.push_back(RunChild(ConvertArgs(converter, log, table), "").seconds);
-    ::sync();
-    cat_times.push_back(RunChild({"cat", table}, copy).seconds);
-  }
-  const double convert_s = Median(convert_times);
-  const double cat_s = Median(cat_times);
-  const double log_mb = static_cast<double>(std::filesystem::file_size(log)) / 1e6;
-  const double table_mb = static_cast<double>(std::filesystem::file_size(table)) / 1e6;
-  const double ratio = convert_s / cat_s;
-  std::printf("convert: median %.3f s of %d: %.1f M records/s, log %.0f MB/s, table %.0f MB/s\n",
-              convert_s, runs, static_cast<double>(records) / convert_s / 1e6, log_mb / convert_s,
-              table_mb / convert_s);
-  std::printf("cat:     median %.3f s of %d copying the %.0f MB table: %.0f MB/s\n", cat_s, runs,
-              table_mb, table_mb / cat_s);
-  std::printf("runs (s): convert %s; cat %s\n", List(convert_times).c_str(),
-              List(cat_times).c_str());
-  std::printf("ratio convert / cat: %.2f (target <= 1.6): %s\n", ratio,
-              ratio <= 1.6 ? "met" : "MISSED");
-  std::filesystem::remove(copy);
 
   // Peak memory for a small and a large log, each converted once.
+  const std::string log = (dir / "log.bin").string();
+  const std::string table = (dir / "table.txt").string();
   long rss[2] = {0, 0};
   const std::uint64_t sizes[2] = {1'000'000 / 4, 100'000'000 / 4};
   for (int i = 0; i < 2; ++i) {
-    WriteLog(log, sizes[i]);
-    rss[i] = RunChild(ConvertArgs(converter, log, table), "").max_rss_kib;
+    WriteLog(log, sizes[i], 4);
+    rss[i] = RunChild(ConvertArgs(converter, kCases[0], log, table), "").max_rss_kib;
     std::filesystem::remove(table);
   }
   const long difference = rss[1] - rss[0];
+  const bool flat = std::labs(difference) < 1024;
   std::printf(
-      "peak memory: 1 MB log %ld KiB, 100 MB log %ld KiB, difference %ld KiB "
-      "(target < 1024): %s\n",
-      rss[0], rss[1], difference, std::labs(difference) < 1024 ? "met" : "MISSED");
+      "memory: converter peak for a 1 MB log %ld KiB, for a 100 MB log %ld KiB;\n"
+      "  difference %ld KiB (goal: flat, less than 1024 KiB apart): %s\n",
+      rss[0], rss[1], difference, flat ? "met" : "MISSED");
+  std::printf(
+      "load average (1 min) at end: %.2f on %ld cores; with other work running the ratios\n"
+      "  and their spread grow, so figures for the goals come from a quiet machine\n",
+      LoadAverage(), ::sysconf(_SC_NPROCESSORS_ONLN));
 
   std::filesystem::remove_all(dir);
-  return ratio <= 1.6 && std::labs(difference) < 1024 ? 0 : 1;
+  if (!all_ran) return 2;
+  return all_met && flat ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include "command_line.h"
 #include "convert.h"
 #include "error.h"
+#include "platform_file.h"
 #include "progress.h"
 
 namespace {
@@ -51,6 +52,7 @@ bool ConvertOne(const CommandLine& command_line, const std::string& log,
 }  // namespace
 
 int main(int argc, char** argv) {
+  tessellog::platform::PrepareProcess();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const CommandLine command_line = tessellog::cli::ParseCommandLine(args, LocalNow());
   switch (command_line.action) {

@@ -1,9 +1,12 @@
 #include "convert.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "error.h"
 #include "io_failure.h"
@@ -19,10 +22,52 @@ void ReportForeseenFailure(ConvertReporter& reporter, const char* message) {
   reporter.ShowError(message);
 }
 
-// One run from the header to the end marker or the end of the file, for
-// records of kRecordSize bytes. Any I/O failure leaves as IoFailure at once.
+// What a pass needs of the settings, copied where the compiler may keep it
+// in registers.
+struct PassRules {
+  std::uint16_t threshold;  // TransportThreshold
+  std::int64_t delay;       // TransportDelay
+  std::int64_t step;        // seconds from one row to the next
+  unsigned dropped;         // records dropped after each used one
+};
+
+// The log's records in file order, taken through the reader, which reads
+// more and fails as needed...
+class CheckedRecords {
+ public:
+  explicit CheckedRecords(LogReader& log) : log_(log) {}
+  const unsigned char* Next() { return log_.TakeRecord(); }
+  void Skip(unsigned records) {
+    for (unsigned i = 0; i < records; ++i) log_.TakeRecord();
+  }
+
+ private:
+  LogReader& log_;
+};
+
+// ...or straight from the reader's buffer, by passes that are known to find
+// all their records there.
 template <std::size_t kRecordSize>
+struct BufferedRecords {
+  const unsigned char* next;
+  const unsigned char* Next() {
+    next += kRecordSize;
+    return next - kRecordSize;
+  }
+  void Skip(unsigned records) { next += std::size_t{records} * kRecordSize; }
+};
+
+// One run from the header to the end marker or the end of the file, for
+// records of kRecordSize bytes and a row of the column set kColumns: what
+// the columns do not show costs the run nothing. Any I/O failure leaves as
+// IoFailure at once.
+template <unsigned kColumns, std::size_t kRecordSize>
 class TableWriter {
+  // The clock is seen only in the date/time item, the countdown only in the
+  // transport item: without them, neither needs to run.
+  static constexpr bool kClockShown = (kColumns & kDateTimeColumn) != 0;
+  static constexpr bool kTransportShown = (kColumns & kTransColumn) != 0;
+
  public:
   TableWriter(const ConvertSettings& settings, ConvertReporter& reporter, LogReader& log,
               OutputFile& table)
@@ -31,102 +76,119 @@ class TableWriter {
         log_(log),
         table_(table),
         rows_(settings),
-        clock_(LogClock::Start(settings)),
-        step_(std::int64_t{settings.ReduceData} * 5),
-        dropped_per_row_(settings.ReduceData > 1 ? settings.ReduceData - 1u : 0u) {}
+        rules_{settings.TransportThreshold, settings.TransportDelay, LogClock::Step(settings),
+               settings.ReduceData > 1 ? settings.ReduceData - 1u : 0u},
+        clock_(LogClock::Start(settings)) {}
 
   void Write() {
     table_.Append(HeaderLine(settings_));
-    while (CheckedPass() && BufferedPasses()) {
+    std::int64_t passes = 0;  // the pass counter
+    for (;;) {
+      // A pass that may report progress, read or write.
+      ++passes;
+      if (passes % 100 == 0) reporter_.ShowProgress(static_cast<std::uint64_t>(passes));
+      CheckedRecords records(log_);
+      char* out = table_.Reserve(RowFormatter::kMaxRowSize);
+      const bool row = Pass(rules_, rules_.dropped, records, out, clock_, countdown_);
+      table_.Commit(out);
+      if (!row || log_.AtEnd()) return;
+      // Then as many passes as need none of that, up to the next report.
+      const std::uint64_t burst =
+          std::min({std::uint64_t{99} - static_cast<std::uint64_t>(passes % 100),
+                    std::uint64_t{log_.BufferedRecords() / (rules_.dropped + 1u)},
+                    std::uint64_t{table_.Room() / RowFormatter::kMaxRowSize}});
+      if (burst == 0) continue;
+      passes += static_cast<std::int64_t>(burst);
+      // AtEnd is false but after the last of them, since whole records are
+      // left in the buffer until then.
+      const bool rows = rules_.dropped == 0 ? BufferedPasses(burst, kNone)
+                                            : BufferedPasses(burst, rules_.dropped);
+      if (!rows || log_.AtEnd()) return;
     }
   }
 
  private:
-  // One pass as the run defines it; false once the table is complete.
-  bool CheckedPass() {
-    ++passes_;
-    if (passes_ % 100 == 0) reporter_.ShowProgress(static_cast<std::uint64_t>(passes_));
-    const LogRecord record = log_.ReadRecord();
-    if (IsEndMarker(record)) return false;
+  // The rules of one pass after its count: read the used record, stop at the
+  // end marker, consume the dropped records, write the row, move the clock
+  // and the countdown on. False at the end marker.
+  template <class Records, class Count>
+  bool Pass(const PassRules& rules, Count dropped, Records& records, char*& out, LogClock& clock,
+            std::int64_t& countdown) {
+    const unsigned char* bytes = records.Next();
+    const std::uint32_t key = RecordKey<kRecordSize>(bytes);
+    if (IsEndMarkerKey(key)) return false;
+    // Taken before the next read may move the bytes.
+    const std::uint8_t temp_high = kRecordSize == kRecordSize16BitTemp ? bytes[3] : 0;
     // The dropped records follow the used one; their shocks count for its row.
-    for (unsigned i = 0; i < dropped_per_row_; ++i) {
-      if (log_.SkipRecord() >= settings_.TransportThreshold) StartTransport();
+    if constexpr (kTransportShown) {
+      for (unsigned i = 0; i < dropped; ++i) {
+        if (DecodeShock(records.Next()) >= rules.threshold) countdown = rules.delay;
+      }
+    } else {
+      records.Skip(dropped);
     }
-    char* row = table_.Reserve(RowFormatter::kMaxRowSize);
-    table_.Commit(WriteRow(row, record));
-    return !log_.AtEnd();
+    if (kTransportShown && KeyShock(key) >= rules.threshold) countdown = rules.delay;
+    out = rows_.template Format<kColumns, kRecordSize == kRecordSize16BitTemp>(
+        out, key, temp_high, clock, countdown > 0);
+    if (kClockShown) clock.Advance(rules.step);
+    if (kTransportShown && countdown > 0) countdown -= rules.step;
+    return true;
   }
 
-  // The same passes, as many in a row as need no read, no write and no
-  // status text, without checking for each that they do not. AtEnd is
-  // false but after the last of them, since whole records are left. The
-  // run state is worked on in locals, which the stores into the output
-  // buffer cannot alias.
-  bool BufferedPasses() {
-    const std::uint64_t passes =
-        std::min({std::uint64_t{99} - static_cast<std::uint64_t>(passes_ % 100),
-                  std::uint64_t{log_.BufferedRecords() / (dropped_per_row_ + 1u)},
-                  std::uint64_t{table_.Room() / RowFormatter::kMaxRowSize}});
-    if (passes == 0) return true;
-    const unsigned dropped_per_row = dropped_per_row_;
-    const std::uint16_t threshold = settings_.TransportThreshold;
-    const std::int64_t delay = settings_.TransportDelay;
-    const std::int64_t step = step_;
-    std::int64_t countdown = transport_countdown_;
+  // `passes` passes that find all their records in the reader's buffer and
+  // room for all their rows in the table's; false when one met the end
+  // marker. They work on copies in locals, which the stores into the table
+  // cannot alias. Made apart for runs that drop no records, whose passes
+  // then hold no test for dropped ones.
+  template <class Count>
+  bool BufferedPasses(std::uint64_t passes, Count dropped) {
+    const PassRules rules = rules_;
     LogClock clock = clock_;
-    const unsigned char* in = log_.BufferedBytes();
+    std::int64_t countdown = countdown_;
+    BufferedRecords<kRecordSize> records{log_.BufferedBytes()};
     char* out = table_.Position();
-    bool end_marker = false;
-    std::uint64_t done = 0;
-    while (done < passes) {
-      ++done;
-      const LogRecord record = DecodeRecord(in, kRecordSize);
-      in += kRecordSize;
-      if (IsEndMarker(record)) {
-        end_marker = true;
-        break;
-      }
-      for (unsigned d = 0; d < dropped_per_row; ++d) {
-        if (DecodeShock(in) >= threshold) countdown = delay;
-        in += kRecordSize;
-      }
-      if (record.Shock >= threshold) countdown = delay;
-      out = rows_.Format(out, record, clock, countdown > 0);
-      clock.Advance(step);
-      if (countdown > 0) countdown -= step;
+    bool row = true;
+    for (std::uint64_t left = passes; row && left != 0; --left) {
+      row = Pass(rules, dropped, records, out, clock, countdown);
     }
-    passes_ += static_cast<std::int64_t>(done);
-    transport_countdown_ = countdown;
     clock_ = clock;
-    log_.ConsumeBufferedBytes(in);
+    countdown_ = countdown;
+    log_.ConsumeBufferedBytes(records.next);
     table_.Commit(out);
-    return !end_marker && !log_.AtEnd();
+    return row;
   }
-
-  void StartTransport() { transport_countdown_ = settings_.TransportDelay; }
-
-  // The row of a used record, its dropped records consumed already; then
-  // the clock and the countdown move on by one step.
-  char* WriteRow(char* out, const LogRecord& record) {
-    if (record.Shock >= settings_.TransportThreshold) StartTransport();
-    char* end = rows_.Format(out, record, clock_, transport_countdown_ > 0);
-    clock_.Advance(step_);
-    if (transport_countdown_ > 0) transport_countdown_ -= step_;
-    return end;
-  }
+  static constexpr std::integral_constant<unsigned, 0> kNone{};
 
   const ConvertSettings& settings_;
   ConvertReporter& reporter_;
   LogReader& log_;
   OutputFile& table_;
   RowFormatter rows_;
+  const PassRules rules_;
   LogClock clock_;
-  // 64 bits throughout: none of these may wrap, however long the log.
-  std::int64_t passes_ = 0;
-  std::int64_t transport_countdown_ = 0;
-  const std::int64_t step_;
-  const unsigned dropped_per_row_;
+  // 64 bits, so that it never wraps, however long the log.
+  std::int64_t countdown_ = 0;  // TransportCountdown
 };
+
+using WriteTableFunction = void (*)(const ConvertSettings&, ConvertReporter&, LogReader&,
+                                    OutputFile&);
+
+template <std::size_t kRecordSize, unsigned kColumns>
+void WriteTable(const ConvertSettings& settings, ConvertReporter& reporter, LogReader& log,
+                OutputFile& table) {
+  TableWriter<kColumns, kRecordSize>(settings, reporter, log, table).Write();
+}
+
+template <std::size_t kRecordSize, unsigned... kSets>
+constexpr std::array<WriteTableFunction, sizeof...(kSets)> WriteTableFunctions(
+    std::integer_sequence<unsigned, kSets...>) {
+  return {&WriteTable<kRecordSize, kSets>...};
+}
+
+// The run for every record size and column set, chosen once per run.
+template <std::size_t kRecordSize>
+constexpr auto kWriteTable =
+    WriteTableFunctions<kRecordSize>(std::make_integer_sequence<unsigned, kColumnSets>());
 
 }  // namespace
 
@@ -157,10 +219,11 @@ void Convert(const ConvertSettings& settings, ConvertReporter& reporter) {
     return;
   }
   try {
+    const unsigned columns = ColumnSet(settings);
     if (record_size == kRecordSize16BitTemp) {
-      TableWriter<kRecordSize16BitTemp>(settings, reporter, log, table).Write();
+      kWriteTable<kRecordSize16BitTemp>[columns](settings, reporter, log, table);
     } else {
-      TableWriter<kRecordSize8BitTemp>(settings, reporter, log, table).Write();
+      kWriteTable<kRecordSize8BitTemp>[columns](settings, reporter, log, table);
     }
     log.Close();
     table.Close();

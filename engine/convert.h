@@ -32,8 +32,12 @@ std::string ProgressText(std::uint64_t passes);
 // failures (log cannot be opened, output cannot be created), which have been
 // reported through `reporter` by then. Any input/output failure after both
 // files are open throws tessellog::Error carrying the German message; both
-// files are closed by then, and the output keeps the header and every row
-// written before the failure. The log file is never written.
+// files are closed by then, and the output keeps the header and every whole
+// row written before the failure. The log file is never written.
+//
+// While the run lasts, the output is its own: a file another run writes, or
+// reads as its log, cannot be created; and the log is held against writers.
+// No open waits for the other end of a FIFO.
 void Convert(const ConvertSettings& settings, ConvertReporter& reporter);
 
 }  // namespace tessellog

@@ -31,11 +31,22 @@ class LogReader {
 
   // The next record. At the end of the file, also inside a record, throws
   // IoFailure::EndOfFile().
-  LogRecord ReadRecord() { return DecodeRecord(Take(), record_size_); }
+  LogRecord ReadRecord() { return DecodeRecord(TakeRecord(), record_size_); }
 
   // Consumes the next record like ReadRecord and returns only its shock; an
   // end marker here is a record like any other.
-  std::uint16_t SkipRecord() { return DecodeShock(Take()); }
+  std::uint16_t SkipRecord() { return DecodeShock(TakeRecord()); }
+
+  // Consumes the next record like ReadRecord and returns its bytes, which
+  // stay valid until the next call of any reading operation.
+  const unsigned char* TakeRecord() {
+    if (static_cast<std::size_t>(end_ - next_) >= record_size_) {
+      const unsigned char* record = next_;
+      next_ += record_size_;
+      return record;
+    }
+    return Refill();
+  }
 
   // Whole records in the buffer: so many reads need no system call.
   std::size_t BufferedRecords() const {
@@ -61,14 +72,6 @@ class LogReader {
   platform::FileHandle Handle() const { return handle_; }
 
  private:
-  const unsigned char* Take() {
-    if (static_cast<std::size_t>(end_ - next_) >= record_size_) {
-      const unsigned char* record = next_;
-      next_ += record_size_;
-      return record;
-    }
-    return Refill();
-  }
   const unsigned char* Refill();
   bool AtEndOfBuffer();
   [[noreturn]] void Fail(const IoFailure& failure);

@@ -24,16 +24,7 @@ inline constexpr std::size_t kRecordSize8BitTemp = 4;
 inline constexpr std::size_t kRecordSize16BitTemp = 5;
 inline constexpr std::size_t kLargestRecordSize = kRecordSize16BitTemp;
 
-inline constexpr std::size_t kPosShockOffset = 0;
-inline constexpr std::size_t kShockLowOffset = 1;
-inline constexpr std::size_t kTempLowOffset = 2;
-inline constexpr std::size_t kTempHighOffset = 3;  // 5-byte records only
-// The luminance byte is always the record's last byte.
-
 inline constexpr std::uint8_t kPosMask = 0x3F;
-inline constexpr int kShockHighShift = 6;  // byte 0 >> 6 gives shock bits 9-8
-
-inline constexpr std::uint8_t kEndMarkerByte = 0xFF;
 
 // One decoded record; every field is unsigned.
 struct LogRecord {
@@ -45,30 +36,68 @@ struct LogRecord {
   bool operator==(const LogRecord&) const = default;
 };
 
+// A record's key: the four bytes that are laid out alike in both sizes and
+// that the end marker is made of, as one number. Bits 0-7 hold byte 0 (shock
+// bits 9-8 and the position), bits 8-15 the low shock byte, bits 16-23 the
+// temperature's (low) byte and bits 24-31 the luminance byte; only a 16-bit
+// temperature's high byte is left out.
+template <std::size_t kRecordSize>
+inline std::uint32_t RecordKey(const unsigned char* bytes) {
+  static_assert(kRecordSize == kRecordSize8BitTemp || kRecordSize == kRecordSize16BitTemp);
+  // Written so that a compiler makes one load of the first four bytes.
+  const std::uint32_t first_four = bytes[0] | (std::uint32_t{bytes[1]} << 8) |
+                                   (std::uint32_t{bytes[2]} << 16) |
+                                   (std::uint32_t{bytes[3]} << 24);
+  if constexpr (kRecordSize == kRecordSize8BitTemp) return first_four;
+  return (first_four & 0x00FFFFFFu) | (std::uint32_t{bytes[4]} << 24);
+}
+
+// The end marker: bytes 0, 1, 2 and the luminance byte all 255.
+inline bool IsEndMarkerKey(std::uint32_t key) {
+  return key == 0xFFFFFFFFu;
+}
+
+inline std::uint16_t KeyShock(std::uint32_t key) {
+  return static_cast<std::uint16_t>(((key & 0xC0u) << 2) | ((key >> 8) & 0xFFu));
+}
+
 // The shock of the record at `bytes`; its layout is the same in both sizes.
 inline std::uint16_t DecodeShock(const unsigned char* bytes) {
-  return static_cast<std::uint16_t>(((bytes[kPosShockOffset] >> kShockHighShift) << 8) |
-                                    bytes[kShockLowOffset]);
+  return KeyShock(bytes[0] | (std::uint32_t{bytes[1]} << 8));
+}
+
+// The record of `key` and, in a 5-byte record, the temperature's high byte.
+inline LogRecord DecodeKey(std::uint32_t key, std::uint8_t temp_high) {
+  LogRecord record;
+  record.Pos = static_cast<std::uint8_t>(key & kPosMask);
+  record.Shock = KeyShock(key);
+  record.Temp = static_cast<std::uint16_t>((temp_high << 8) | ((key >> 16) & 0xFFu));
+  record.Lum = static_cast<std::uint8_t>(key >> 24);
+  return record;
+}
+
+template <std::size_t kRecordSize>
+inline LogRecord DecodeRecord(const unsigned char* bytes) {
+  return DecodeKey(RecordKey<kRecordSize>(bytes),
+                   kRecordSize == kRecordSize16BitTemp ? bytes[3] : 0);
 }
 
 // Decodes the `record_size` (4 or 5) bytes at `bytes`.
 inline LogRecord DecodeRecord(const unsigned char* bytes, std::size_t record_size) {
-  LogRecord record;
-  record.Pos = static_cast<std::uint8_t>(bytes[kPosShockOffset] & kPosMask);
-  record.Shock = DecodeShock(bytes);
-  record.Temp =
-      record_size == kRecordSize16BitTemp
-          ? static_cast<std::uint16_t>((bytes[kTempHighOffset] << 8) | bytes[kTempLowOffset])
-          : bytes[kTempLowOffset];
-  record.Lum = bytes[record_size - 1];
-  return record;
+  return record_size == kRecordSize16BitTemp ? DecodeRecord<kRecordSize16BitTemp>(bytes)
+                                             : DecodeRecord<kRecordSize8BitTemp>(bytes);
+}
+
+// The key of the bytes that `record` decodes from.
+inline std::uint32_t RecordKey(const LogRecord& record) {
+  return (record.Pos & kPosMask) | ((record.Shock & 0x300u) >> 2) | ((record.Shock & 0xFFu) << 8) |
+         ((record.Temp & 0xFFu) << 16) | (std::uint32_t{record.Lum} << 24);
 }
 
 // True for the end marker: Pos 63, Shock 1023, low temperature byte 255 and
-// Lum 255, which is exactly "bytes 0, 1, 2 and the last byte are 255".
+// Lum 255, which is the key of a marker's bytes.
 inline bool IsEndMarker(const LogRecord& record) {
-  return record.Pos == kPosMask && record.Shock == 1023 && (record.Temp & 0xFF) == kEndMarkerByte &&
-         record.Lum == kEndMarkerByte;
+  return IsEndMarkerKey(RecordKey(record));
 }
 
 }  // namespace tessellog

@@ -1,6 +1,7 @@
 #include "output_file.h"
 
 #include <cerrno>
+#include <string_view>
 
 #include "io_failure.h"
 
@@ -19,19 +20,38 @@ int OutputFile::Create(const std::string& name, platform::FileHandle must_differ
   if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
   end_ = buffer_.get();
   limit_ = end_ + kBufferSize;
+  file_size_ = 0;
   failed_ = false;
   return 0;
 }
 
-void OutputFile::Flush() {
+int OutputFile::WriteBuffer() {
   const std::size_t size = static_cast<std::size_t>(end_ - buffer_.get());
   end_ = buffer_.get();
-  if (failed_) throw IoFailure::System(EIO);  // nothing is written after a failure
-  if (size == 0) return;
-  if (int error = platform::Write(handle_, buffer_.get(), size)) {
-    failed_ = true;
-    throw IoFailure::System(error);
+  if (size == 0) return 0;
+  std::size_t written = 0;
+  const int error = platform::Write(handle_, buffer_.get(), size, written);
+  if (error == 0) {
+    file_size_ += size;
+    return 0;
   }
+  failed_ = true;
+  // The buffer holds whole lines: keep those that got through whole. A
+  // pipe cannot be cut; what its reader got is gone anyway.
+  const std::string_view taken(buffer_.get(), written);
+  const std::size_t last_line_end = taken.rfind('\n');
+  const std::size_t kept = last_line_end == std::string_view::npos ? 0 : last_line_end + 1;
+  if (kept < written) platform::Truncate(handle_, file_size_ + kept);
+  file_size_ += kept;
+  return error;
+}
+
+void OutputFile::Flush() {
+  if (failed_) {  // nothing is written after a failure
+    end_ = buffer_.get();
+    throw IoFailure::System(EIO);
+  }
+  if (int error = WriteBuffer()) throw IoFailure::System(error);
 }
 
 void OutputFile::Close() {
@@ -49,9 +69,7 @@ void OutputFile::Close() {
 
 void OutputFile::Abandon() {
   if (!IsOpen()) return;
-  if (!failed_ && end_ != buffer_.get()) {
-    platform::Write(handle_, buffer_.get(), static_cast<std::size_t>(end_ - buffer_.get()));
-  }
+  if (!failed_) WriteBuffer();
   end_ = buffer_.get();
   platform::Close(handle_);
   handle_ = platform::kNoFile;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,9 +12,11 @@
 
 namespace tessellog {
 
-// A buffered file for writing. Append and Close throw IoFailure. After a
-// failed write nothing more is written: the bytes of the failed write are
-// dropped, not retried.
+// A buffered text file for writing. Append and Close throw IoFailure. After
+// a failed write nothing more is written: the file keeps every whole line
+// that reached it, and a line that reached it only in part is cut off again
+// (where the file can be cut), so that a full disk or a file-size limit
+// never leave a torn last line. Callers commit whole lines only.
 class OutputFile {
  public:
   static constexpr std::size_t kBufferSize = 256 * 1024;
@@ -60,10 +63,15 @@ class OutputFile {
   bool IsOpen() const { return handle_ != platform::kNoFile; }
 
  private:
+  // Writes the buffer; returns 0 or the system's error number, with the
+  // file cut back to its last whole line.
+  int WriteBuffer();
+
   platform::FileHandle handle_ = platform::kNoFile;
   std::unique_ptr<char[]> buffer_;
   char* end_ = nullptr;
   char* limit_ = nullptr;
+  std::uint64_t file_size_ = 0;  // bytes written to the file so far
   bool failed_ = false;
 };
 

@@ -1,8 +1,10 @@
 // The engine's only door to the file system. Everything above this header is
-// platform-neutral; a Windows build would supply a twin of
-// platform_file_posix.cc with the same functions over CreateFile/ReadFile.
+// platform-neutral; a Windows build supplies a twin of platform_file_posix.cc
+// with the same functions and the same contracts (over CreateFile/ReadFile,
+// where share modes give the holding rules below).
 //
-// Every call returns 0 on success or the operating system's error number.
+// Every call that returns int returns 0 on success or the operating system's
+// error number.
 #pragma once
 
 #include <cstddef>
@@ -15,22 +17,50 @@ namespace tessellog::platform {
 using FileHandle = int;
 inline constexpr FileHandle kNoFile = -1;
 
+// Once per process, at program start and before any file is written; called
+// by each program's entry, never by the engine itself, as it changes a
+// process-wide setting. Afterwards a write beyond the process's file-size
+// limit fails with an error number (EFBIG) like any other failed write,
+// instead of ending the process (POSIX: SIGXFSZ is ignored). Nothing to do
+// on a system without such a signal.
+void PrepareProcess();
+
 // Opens an existing file for reading only. Never creates, writes or
 // truncates anything. A directory or an empty name fails.
+//
+// Never waits for another process: a FIFO without a writer opens at once
+// and then reads as empty. Reads made afterwards wait for data as usual, so
+// a pipe that is being fed (standard input by name, a shell's /dev/fd/N) is
+// read to its end.
+//
+// A regular file is held against writers while the handle is open: it
+// fails when a handle of CreateForWriting (of any process) holds the file,
+// and such a handle cannot be made meanwhile.
 int OpenForReading(const std::string& name, FileHandle& handle);
 
 // Creates the file `name`, or empties it if it exists, for writing only.
 // Fails without touching anything when `name` denotes the same file as
-// `must_differ` (by any spelling or link), or is a directory: the check
-// happens before the file is emptied.
+// `must_differ` (by any spelling or link), is a directory, or is a regular
+// file that another handle holds (OpenForReading's or CreateForWriting's,
+// of any process): all of this is checked before the file is emptied.
+//
+// A regular file is then held by this handle alone until it is closed.
+// Never waits for another process: a FIFO without a reader fails. Writes
+// made afterwards wait for room as usual.
 int CreateForWriting(const std::string& name, FileHandle must_differ, FileHandle& handle);
 
 // Reads up to `size` bytes; `got` is 0 only at the end of the file.
 int Read(FileHandle handle, void* buffer, std::size_t size, std::size_t& got);
 
-// Writes all `size` bytes, or fails; a failed write leaves a file that has
-// a position (a regular file) as it was before the call.
-int Write(FileHandle handle, const void* data, std::size_t size);
+// Writes all `size` bytes, or fails. `written` is the number of bytes that
+// reached the file: `size` on success, and on failure the part that was
+// taken before the system refused the rest (a full disk or a file-size
+// limit take what fits). Nothing is taken back.
+int Write(FileHandle handle, const void* data, std::size_t size, std::size_t& written);
+
+// Cuts a regular file to its first `size` bytes. A pipe or device has no
+// size to cut: that fails (and leaves it alone).
+int Truncate(FileHandle handle, std::uint64_t size);
 
 // The file's current size in bytes; kUnknownSize for a pipe, terminal or
 // device, which can only be read until it ends.
@@ -45,8 +75,9 @@ enum class FileOp { kOpen, kRead, kSize, kWrite, kClose };
 
 // Makes the `nth` call (1 = the next one) of `op` from now on fail with
 // `error_number` instead of doing its work; a failing close still releases
-// the handle. Only one fault is armed at a time; arming replaces it. Meant
-// for tests, which run conversions on one thread.
+// the handle, and a failing write takes nothing. Only one fault is armed at
+// a time; arming replaces it. Meant for tests, which run conversions on one
+// thread.
 void InjectFault(FileOp op, int nth, int error_number);
 void ClearFault();
 // True while the armed fault has not happened: no call reached it yet.

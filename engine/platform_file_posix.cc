@@ -1,11 +1,16 @@
-// POSIX implementation of the file door. Linux has no share modes, so the
+// POSIX implementation of the file door. Linux has no share modes: the
 // "output must not be the open log" rule is enforced by comparing device and
-// inode before the output is emptied.
+// inode before the output is emptied, and the holding rules by advisory
+// whole-file locks (flock), taken without waiting and only on regular files:
+// pipes and devices are not damaged by a second writer, and /dev/null must
+// stay usable by any number of runs.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "platform_file.h"
 
@@ -29,6 +34,8 @@ bool Faulted(FileOp op, int& error_number) {
   return true;
 }
 
+// Opens without waiting for the other end of a FIFO (or a device's
+// carrier), then makes the handle blocking again for its reads and writes.
 int OpenRaw(const std::string& name, int flags, FileHandle& handle) {
   handle = kNoFile;
   if (name.empty()) return ENOENT;
@@ -36,52 +43,69 @@ int OpenRaw(const std::string& name, int flags, FileHandle& handle) {
   if (Faulted(FileOp::kOpen, error_number)) return error_number;
   int fd;
   do {
-    fd = ::open(name.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+    const int error = errno;
+    ::close(fd);
+    return error;
+  }
   handle = fd;
   return 0;
 }
 
+// Closes `fd` and hands back `error`, for the failure paths of the opens.
+int CloseWith(FileHandle fd, int error) {
+  ::close(fd);
+  return error;
+}
+
+// Takes a lock on a regular file without waiting. Only a lock held by
+// another handle refuses; a file system without locks (some network file
+// systems) is used unlocked rather than not at all.
+int Lock(FileHandle fd, int operation) {
+  int result;
+  do {
+    result = ::flock(fd, operation | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  return result != 0 && errno == EWOULDBLOCK ? EWOULDBLOCK : 0;
+}
+
 }  // namespace
+
+void PrepareProcess() {
+  std::signal(SIGXFSZ, SIG_IGN);
+}
 
 int OpenForReading(const std::string& name, FileHandle& handle) {
   FileHandle fd;
   if (int error = OpenRaw(name, O_RDONLY, fd)) return error;
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return error;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return EISDIR;
+  if (::fstat(fd, &st) != 0) return CloseWith(fd, errno);
+  if (S_ISDIR(st.st_mode)) return CloseWith(fd, EISDIR);
+  if (S_ISREG(st.st_mode)) {
+    if (int error = Lock(fd, LOCK_SH)) return CloseWith(fd, error);
   }
   handle = fd;
   return 0;
 }
 
 int CreateForWriting(const std::string& name, FileHandle must_differ, FileHandle& handle) {
-  // No O_TRUNC: the file may turn out to be the log itself.
+  // No O_TRUNC: the file may turn out to be the log itself, or taken.
   FileHandle fd;
   if (int error = OpenRaw(name, O_WRONLY | O_CREAT, fd)) return error;
   struct stat out_st, other_st;
-  if (::fstat(fd, &out_st) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return error;
-  }
+  if (::fstat(fd, &out_st) != 0) return CloseWith(fd, errno);
   if (must_differ != kNoFile && ::fstat(must_differ, &other_st) == 0 &&
       out_st.st_dev == other_st.st_dev && out_st.st_ino == other_st.st_ino) {
-    ::close(fd);
-    return EBUSY;
+    return CloseWith(fd, EBUSY);
   }
   // Devices and pipes cannot be truncated and need not be.
-  if (S_ISREG(out_st.st_mode) && out_st.st_size != 0 && ::ftruncate(fd, 0) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return error;
+  if (S_ISREG(out_st.st_mode)) {
+    if (int error = Lock(fd, LOCK_EX)) return CloseWith(fd, error);
+    if (out_st.st_size != 0 && ::ftruncate(fd, 0) != 0) return CloseWith(fd, errno);
   }
   handle = fd;
   return 0;
@@ -100,32 +124,27 @@ int Read(FileHandle handle, void* buffer, std::size_t size, std::size_t& got) {
   return 0;
 }
 
-int Write(FileHandle handle, const void* data, std::size_t size) {
+int Write(FileHandle handle, const void* data, std::size_t size, std::size_t& written) {
+  written = 0;
   int error_number = 0;
   if (Faulted(FileOp::kWrite, error_number)) return error_number;
-  // Where this write begins; -1 for a pipe or terminal, which have no
-  // position.
-  const off_t start = ::lseek(handle, 0, SEEK_CUR);
   const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(handle, p, size);
+  while (written < size) {
+    const ssize_t n = ::write(handle, p + written, size - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      // no progress and no reason (n == 0): do not spin
-      error_number = n < 0 ? errno : EIO;
-      // A full disk takes part of the data and refuses the rest. Take that
-      // part back, so that the file never ends inside a line: a cut-off
-      // row would pass for a row with other values.
-      if (p != data && start >= 0) {
-        while (::ftruncate(handle, start) != 0 && errno == EINTR) {
-        }
-      }
-      return error_number;
-    }
-    p += n;
-    size -= static_cast<std::size_t>(n);
+    if (n < 0) return errno;
+    if (n == 0) return EIO;  // no progress and no reason: do not spin
+    written += static_cast<std::size_t>(n);
   }
   return 0;
+}
+
+int Truncate(FileHandle handle, std::uint64_t size) {
+  int result;
+  do {
+    result = ::ftruncate(handle, static_cast<off_t>(size));
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : errno;
 }
 
 int FileSize(FileHandle handle, std::uint64_t& size) {

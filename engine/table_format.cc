@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tessellog {
 namespace {
@@ -102,13 +103,14 @@ LogClock LogClock::Start(const ConvertSettings& settings) {
   return clock;
 }
 
-void LogClock::PassMidnight() {
-  TimeOfDay -= 86400;
-  ++Day;
-  if (Day > MonthLengths[std::clamp(Month, 1, 12) - 1]) {
-    Day = 1;
-    if (++Month > 12) Month = 1;
+LogClock LogClock::AfterMidnight(LogClock clock) {
+  clock.TimeOfDay -= 86400;
+  ++clock.Day;
+  if (clock.Day > MonthLengths[static_cast<std::size_t>(std::clamp(clock.Month, 1, 12) - 1)]) {
+    clock.Day = 1;
+    if (++clock.Month > 12) clock.Month = 1;
   }
+  return clock;
 }
 
 const char RowFormatter::kTwoDigitTable[201] =
@@ -116,9 +118,8 @@ const char RowFormatter::kTwoDigitTable[201] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-template <typename ItemType>
-ItemType RowFormatter::MakeItem(std::string_view text) {
-  ItemType item{};
+RowFormatter::Item RowFormatter::MakeItem(std::string_view text) {
+  Item item{};
   // Every text built here is far shorter; the cut only guards the block.
   item.size = static_cast<std::uint8_t>(std::min(text.size(), sizeof item.text));
   std::memcpy(item.text, text.data(), item.size);
@@ -137,21 +138,22 @@ char* RowFormatter::PutDecimal(char* p, std::uint64_t value) {
   return p + size;
 }
 
-void RowFormatter::CacheMinute(const LogClock& clock) {
-  cached_day_ = clock.Day;
-  cached_month_ = clock.Month;
-  minute_start_ = clock.TimeOfDay - clock.TimeOfDay % 60;
-  const auto time = static_cast<std::uint64_t>(clock.TimeOfDay);
+void RowFormatter::CacheMinute(std::int64_t time_of_day, std::int32_t day, std::int32_t month) {
+  const auto time = static_cast<std::uint64_t>(time_of_day);
+  const std::uint64_t hour = time / 3600;
+  cached_day_ = day;
+  cached_hour_ = hour;
   char* p = minute_text_;
   if (date_) {
-    p = PutTwoDigits(p, static_cast<std::uint64_t>(clock.Day));
+    p = PutTwoDigits(p, static_cast<std::uint64_t>(day));
     *p++ = '.';
-    p = PutTwoDigits(p, static_cast<std::uint64_t>(clock.Month));
+    p = PutTwoDigits(p, static_cast<std::uint64_t>(month));
     *p++ = '/';
   }
   if (time_) {
-    p = PutTwoDigits(p, time / 3600);
+    p = PutTwoDigits(p, hour);
     *p++ = ':';
+    minutes_offset_ = static_cast<std::size_t>(p - minute_text_);
     p = PutSmall(p, time % 3600 / 60);
   }
   if (seconds_) {
@@ -159,64 +161,104 @@ void RowFormatter::CacheMinute(const LogClock& clock) {
     seconds_offset_ = static_cast<std::size_t>(p - minute_text_);
     p += 2;
   }
-  if (date_ || time_) *p++ = '\t';
+  std::memcpy(p, minute_end_, sizeof minute_end_);
+  p += minute_end_size_;
   minute_text_size_ = static_cast<std::size_t>(p - minute_text_);
   if (!seconds_) seconds_offset_ = minute_text_size_;
 }
 
+unsigned ColumnSet(const ConvertSettings& settings) {
+  unsigned columns = 0;
+  if (settings.IncludeDate || settings.IncludeTime || settings.IncludeSeconds)
+    columns |= kDateTimeColumn;
+  if (settings.IncludePos) columns |= kPosColumn;
+  if (settings.IncludeTemp) columns |= kTempColumn;
+  if (settings.IncludeShocks) columns |= kShockColumn;
+  if (settings.IncludeLum) columns |= kLumColumn;
+  if (settings.IncludeTrans) columns |= kTransColumn;
+  return columns;
+}
+
+std::string_view RowFormatter::ItemEnd(unsigned column) const {
+  // Seconds without date and time end with no tab.
+  const bool tab = column != kDateTimeColumn || date_ || time_;
+  const bool last = columns_ < column * 2;  // no item after this one
+  if (last) return std::string_view("\t\r\n").substr(tab ? 0 : 1);
+  return tab ? "\t" : "";
+}
+
 RowFormatter::RowFormatter(const ConvertSettings& settings)
-    : date_(settings.IncludeDate),
+    : columns_(ColumnSet(settings)),
+      date_(settings.IncludeDate),
       time_(settings.IncludeTime),
       seconds_(settings.IncludeSeconds),
-      temp_index_mask_(!settings.IncludeTemp   ? 0
-                       : settings.Use16BitTemp ? 0xFFFF
-                                               : 0xFF),
+      temp_settings_(settings),
       pos_texts_{},
-      temp_texts_(std::size_t{temp_index_mask_} + 1),
+      temp_texts_(settings.Use16BitTemp ? 65536 : 256),
       shock_texts_{},
       lum_texts_{},
       trans_texts_{} {
+  const std::int64_t step = LogClock::Step(settings);
+  if (step > 86400 - 60 && step < 86400 + 60) minute_span_ = 0;
+  const std::string_view minute_end = ItemEnd(kDateTimeColumn);
+  std::memcpy(minute_end_, minute_end.data(), minute_end.size());
+  minute_end_size_ = minute_end.size();
+  const auto item = [this](unsigned column, const std::string& text) {
+    return MakeItem(text + std::string(ItemEnd(column)));
+  };
   if (settings.IncludePos) {
     for (unsigned pos = 0; pos < pos_texts_.size(); ++pos) {
-      pos_texts_[pos] = MakeItem<ShortItem>(BinaryDigits(pos) + '\t');
+      pos_texts_[pos] = item(kPosColumn, BinaryDigits(pos));
     }
   }
-  if (settings.IncludeTemp && settings.Use16BitTemp) {
-    fill_temps_lazily_ = true;
-    temp_settings_ = settings;
-  } else if (settings.IncludeTemp) {
-    for (std::size_t temp = 0; temp < temp_texts_.size(); ++temp) {
-      temp_texts_[temp] =
-          MakeItem<LongItem>(TemperatureText(static_cast<std::uint16_t>(temp), settings) + '\t');
-    }
+  if (settings.IncludeTemp && !settings.Use16BitTemp) {
+    for (std::size_t temp = 0; temp < temp_texts_.size(); ++temp) FillTempItem(temp);
   }
   if (settings.IncludeShocks) {
     for (unsigned shock = 0; shock < shock_texts_.size(); ++shock) {
       shock_texts_[shock] =
-          MakeItem<ShortItem>(std::to_string(std::min<unsigned>(shock, settings.MaxShocks)) + '\t');
+          item(kShockColumn, std::to_string(std::min<unsigned>(shock, settings.MaxShocks)));
     }
   }
   if (settings.IncludeLum) {
     for (unsigned lum = 0; lum < lum_texts_.size(); ++lum) {
-      lum_texts_[lum] = MakeItem<LongItem>(
-          std::to_string(LuminanceValue(static_cast<std::uint8_t>(lum), settings)) + '\t');
+      lum_texts_[lum] = item(
+          kLumColumn, std::to_string(LuminanceValue(static_cast<std::uint8_t>(lum), settings)));
     }
   }
   if (settings.IncludeTrans) {
-    trans_texts_[0] = MakeItem<ShortItem>("0\t");
-    trans_texts_[1] = MakeItem<ShortItem>(std::to_string(settings.TransportMax) + '\t');
+    trans_texts_[0] = item(kTransColumn, "0");
+    trans_texts_[1] = item(kTransColumn, std::to_string(settings.TransportMax));
   }
 }
 
 void RowFormatter::FillTempItem(std::size_t index) {
-  temp_texts_[index] =
-      MakeItem<LongItem>(TemperatureText(static_cast<std::uint16_t>(index), temp_settings_) + '\t');
+  temp_texts_[index] = MakeItem(TemperatureText(static_cast<std::uint16_t>(index), temp_settings_) +
+                                std::string(ItemEnd(kTempColumn)));
 }
+
+namespace {
+
+using FormatFunction = char* (RowFormatter::*)(char*, std::uint32_t, std::uint8_t, const LogClock&,
+                                               bool);
+
+template <unsigned... kSets>
+constexpr std::array<FormatFunction, sizeof...(kSets)> FormatFunctions(
+    std::integer_sequence<unsigned, kSets...>) {
+  // Looking for unmade temperature texts serves 8-bit runs as well.
+  return {&RowFormatter::Format<kSets, true>...};
+}
+
+}  // namespace
 
 std::string RowFormatter::FormatRow(const LogRecord& record, const LogClock& clock,
                                     bool transported) {
+  static constexpr auto kFormats =
+      FormatFunctions(std::make_integer_sequence<unsigned, kColumnSets>());
   char row[kMaxRowSize];
-  return std::string(row, Format(row, record, clock, transported));
+  char* end = (this->*kFormats[columns_])(
+      row, RecordKey(record), static_cast<std::uint8_t>(record.Temp >> 8), clock, transported);
+  return std::string(row, end);
 }
 
 }  // namespace tessellog

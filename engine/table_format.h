@@ -1,10 +1,12 @@
 // The output table: header line, row items, and the run's clock.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,19 +48,40 @@ struct LogClock {
   std::int32_t Month = 1;
 
   static LogClock Start(const ConvertSettings& settings);
+  // The seconds from one row to the next: 5 for each record a row stands for.
+  static std::int64_t Step(const ConvertSettings& settings) {
+    return std::int64_t{settings.ReduceData} * 5;
+  }
 
   // Adds `step` seconds, passing at most one midnight per call. The month
   // length is looked up with the month clamped into 1..12.
   void Advance(std::int64_t step) {
     TimeOfDay += step;
-    if (TimeOfDay >= 86400) PassMidnight();
+    if (TimeOfDay >= 86400) *this = AfterMidnight(*this);
   }
 
  private:
-  void PassMidnight();
+  // By value, not by address: a run keeps its clock in registers, which a
+  // call with the clock's address would prevent.
+  static LogClock AfterMidnight(LogClock clock);
 };
 
-// Builds rows by copying texts prepared once per run.
+// The items a row can have, as bits of a column set. The date/time item is
+// there when the date, the time or the seconds are on.
+enum ColumnBit : unsigned {
+  kDateTimeColumn = 1,
+  kPosColumn = 2,
+  kTempColumn = 4,
+  kShockColumn = 8,
+  kLumColumn = 16,
+  kTransColumn = 32,
+};
+inline constexpr unsigned kColumnSets = 64;  // every combination of the bits
+unsigned ColumnSet(const ConvertSettings& settings);
+
+// Builds rows by copying texts prepared once per run: every item of every
+// value the record can hold with its tab, the last item of the row with the
+// line's CR LF, and the date/time item once a minute.
 class RowFormatter {
  public:
   // Room a row may need at its destination, over-copying included.
@@ -66,67 +89,88 @@ class RowFormatter {
 
   explicit RowFormatter(const ConvertSettings& settings);
 
-  // Writes the row for `record` and CR LF at `out`, which has room for
-  // kMaxRowSize bytes, and returns the end of the row.
-  char* Format(char* __restrict out, const LogRecord& record, const LogClock& clock,
+  // Writes the row with CR LF for the record of `key` (and `temp_high`, the
+  // high byte of a 16-bit temperature) at `out`, which has room for
+  // kMaxRowSize bytes, and returns the end of the row. Made for one column
+  // set, so that it holds nothing for the columns that are off: kColumns must
+  // be the ColumnSet of the settings. kWideTemps when the run has 16-bit
+  // temperatures, whose texts are made as they are first met.
+  template <unsigned kColumns, bool kWideTemps>
+  char* Format(char* out, std::uint32_t key, std::uint8_t temp_high, const LogClock& clock,
                bool transported) {
-    // The date/time item changes its date, hours and minutes at most once
-    // a minute: its text is kept with a gap for the seconds, which go in
-    // (at the item's end, where the next item overwrites them, when the
-    // seconds are not shown).
-    const auto second = static_cast<std::uint64_t>(clock.TimeOfDay - minute_start_);
-    if (second >= 60 || clock.Day != cached_day_ || clock.Month != cached_month_) {
-      CacheMinute(clock);
-      return Format(out, record, clock, transported);
-    }
     char* p = out;
-    if (minute_text_size_ <= 16) {
+    if constexpr ((kColumns & kDateTimeColumn) != 0) p = PutDateTime(p, clock);
+    if constexpr ((kColumns & kPosColumn) != 0) {
+      // Six digits and a tab, and the line end when nothing follows.
+      constexpr std::size_t kPosSize = kColumns < 2 * kPosColumn ? 9 : 7;
+      std::memcpy(p, &pos_texts_[key & kPosMask], sizeof(Item));
+      p += kPosSize;
+    }
+    if constexpr ((kColumns & kTempColumn) != 0)
+      p = Put(p, TempItem<kWideTemps>((std::size_t{temp_high} << 8) | ((key >> 16) & 0xFFu)));
+    if constexpr ((kColumns & kShockColumn) != 0) p = Put(p, shock_texts_[KeyShock(key)]);
+    if constexpr ((kColumns & kLumColumn) != 0) p = Put(p, lum_texts_[key >> 24]);
+    if constexpr ((kColumns & kTransColumn) != 0) p = Put(p, trans_texts_[transported ? 1 : 0]);
+    if constexpr (kColumns == 0) {
+      *p++ = '\r';
+      *p++ = '\n';
+    }
+    return p;
+  }
+
+  // The same for any column set, as a text.
+  std::string FormatRow(const LogRecord& record, const LogClock& clock, bool transported);
+
+ private:
+  // An item's text, copied as a whole block; the size byte and whatever
+  // follows the text are overwritten by the next part of the row.
+  struct Item {
+    char text[15];
+    std::uint8_t size;
+  };
+  static Item MakeItem(std::string_view text);
+
+  static char* Put(char* p, const Item& item) {
+    const std::size_t size = item.size;
+    std::memcpy(p, &item, sizeof item);
+    return p + size;
+  }
+
+  // The date/time item changes its date, hours and minutes at most once a
+  // minute: its text is kept with a gap for the seconds, which go in (at the
+  // item's end, where what follows overwrites them, when the seconds are not
+  // shown). The text stands while the clock is less than minute_span_
+  // seconds past minute_start_. A midnight always changes the day, but it
+  // leaves the clock inside the same minute only when a row's step is within
+  // a minute of a whole day; for such a run the span is 0, and every row
+  // looks at its day.
+  char* PutDateTime(char* p, const LogClock& clock) {
+    auto second = static_cast<std::uint64_t>(clock.TimeOfDay - minute_start_);
+    if (second >= minute_span_) [[unlikely]] {
+      NextMinute(clock);
+      second = static_cast<std::uint64_t>(clock.TimeOfDay - minute_start_);
+    }
+    const std::size_t size = minute_text_size_;
+    if (size <= 16) {
       std::memcpy(p, minute_text_, 16);
     } else {
       std::memcpy(p, minute_text_, sizeof minute_text_);
     }
     std::memcpy(p + seconds_offset_, &kTwoDigitTable[second * 2], 2);
-    p += minute_text_size_;
-    // Every item and its size are looked up before anything is stored, so
-    // that the stores cannot hold up the loads; a column that is off has
-    // empty items.
-    const ShortItem& pos = pos_texts_[record.Pos & kPosMask];
-    const LongItem& temp = TempItem(record.Temp & temp_index_mask_);
-    const ShortItem& shock = shock_texts_[record.Shock & 1023];
-    const LongItem& lum = lum_texts_[record.Lum];
-    const ShortItem& trans = trans_texts_[transported ? 1 : 0];
-    const std::size_t pos_size = pos.size, temp_size = temp.size, shock_size = shock.size,
-                      lum_size = lum.size, trans_size = trans.size;
-    std::memcpy(p, &pos, sizeof(ShortItem));
-    p += pos_size;
-    std::memcpy(p, &temp, sizeof(LongItem));
-    p += temp_size;
-    std::memcpy(p, &shock, sizeof(ShortItem));
-    p += shock_size;
-    std::memcpy(p, &lum, sizeof(LongItem));
-    p += lum_size;
-    std::memcpy(p, &trans, sizeof(ShortItem));
-    p += trans_size;
-    *p++ = '\r';
-    *p++ = '\n';
-    return p;
+    return p + size;
   }
 
-  std::string FormatRow(const LogRecord& record, const LogClock& clock, bool transported);
-
- private:
-  // An item's text with its tab, copied as a whole block; the size byte
-  // and whatever follows the text are overwritten by the next part of the
-  // row. Short items keep the hot tables small enough for the L1 cache.
-  template <std::size_t kBlock>
-  struct Item {
-    char text[kBlock - 1];
-    std::uint8_t size;
-  };
-  using ShortItem = Item<8>;  // position, shock (at most 1023), transport
-  using LongItem = Item<16>;  // temperature, luminance
-  template <typename ItemType>
-  static ItemType MakeItem(std::string_view text);
+  // Mostly only the minute is new: the date and the hour stand.
+  void NextMinute(const LogClock& clock) {
+    const std::int64_t time = clock.TimeOfDay;
+    minute_start_ = time - time % 60;
+    if (clock.Day == cached_day_ && static_cast<std::uint64_t>(time / 3600) == cached_hour_) {
+      if (time_)
+        PutSmall(minute_text_ + minutes_offset_, static_cast<std::uint64_t>(time % 3600 / 60));
+    } else {
+      CacheMinute(time, clock.Day, clock.Month);
+    }
+  }
 
   static char* PutSmall(char* p, std::uint64_t value) {  // value < 100
     std::memcpy(p, &kTwoDigitTable[value * 2], 2);
@@ -136,38 +180,51 @@ class RowFormatter {
     return value < 100 ? PutSmall(p, value) : PutDecimal(p, value);
   }
   static char* PutDecimal(char* p, std::uint64_t value);
-  void CacheMinute(const LogClock& clock);
-  // The 65536 texts of 16-bit temperatures are made as they are first met:
-  // a run over a short log must not pay for all of them.
-  const LongItem& TempItem(std::size_t index) {
-    LongItem& item = temp_texts_[index];
-    if (item.size == 0 && fill_temps_lazily_) [[unlikely]]
-      FillTempItem(index);
+  // Builds the whole item anew. Takes the clock's parts, not its address: the
+  // caller's clock can then stay in registers.
+  void CacheMinute(std::int64_t time_of_day, std::int32_t day, std::int32_t month);
+  // The 256 texts of 8-bit temperatures are made at the start, those of
+  // 16-bit ones as they are first met: a run over a short log must not pay
+  // for all 65536. A made item never has size 0: it holds at least its tab.
+  template <bool kWideTemps>
+  const Item& TempItem(std::size_t index) {
+    const Item& item = temp_texts_[index];
+    if constexpr (kWideTemps) {
+      if (item.size == 0) [[unlikely]]
+        FillTempItem(index);
+    }
     return item;
   }
   void FillTempItem(std::size_t index);
+  // What ends the item of `column` (one of the bits): its tab, and the
+  // line's CR LF when it is the last item of the row.
+  std::string_view ItemEnd(unsigned column) const;
 
   static const char kTwoDigitTable[201];
 
+  unsigned columns_;
   bool date_, time_, seconds_;
-  std::uint16_t temp_index_mask_;
-  std::array<ShortItem, 64> pos_texts_;
-  std::vector<LongItem> temp_texts_;  // 256, or 65536 for 16-bit temperatures, or 1
-  bool fill_temps_lazily_ = false;    // 16-bit texts: size 0 means not made yet
-  ConvertSettings temp_settings_;     // what FillTempItem needs
-  std::array<ShortItem, 1024> shock_texts_;
-  std::array<LongItem, 256> lum_texts_;
-  std::array<ShortItem, 2> trans_texts_;  // off, on
+  ConvertSettings temp_settings_;  // what FillTempItem needs
+  std::array<Item, 64> pos_texts_;
+  std::vector<Item> temp_texts_;  // 256, or 65536 for 16-bit temperatures
+  std::array<Item, 1024> shock_texts_;
+  std::array<Item, 256> lum_texts_;
+  std::array<Item, 2> trans_texts_;  // off, on
 
-  // The date/time item with its tab for the minute that begins at
-  // minute_start_ on cached_day_.cached_month_; the seconds belong at
-  // seconds_offset_.
-  std::int64_t minute_start_ = 0;
+  // The date/time item (with its tab and, when it is the row's only item,
+  // the line end) for the minute that begins at minute_start_ in hour
+  // cached_hour_ of cached_day_; the minutes are at minutes_offset_, the
+  // seconds belong at seconds_offset_. None yet: the first row builds it.
+  std::int64_t minute_start_ = std::numeric_limits<std::int64_t>::max();
+  std::uint64_t minute_span_ = 60;
   std::int32_t cached_day_ = -1;
-  std::int32_t cached_month_ = -1;
-  char minute_text_[48];
+  std::uint64_t cached_hour_ = 0;
+  std::size_t minutes_offset_ = 0;
+  char minute_text_[48] = {};
   std::size_t minute_text_size_ = 0;
   std::size_t seconds_offset_ = 0;
+  char minute_end_[4] = {};  // what ends the item: ItemEnd(kDateTimeColumn)
+  std::size_t minute_end_size_ = 0;
 };
 
 }  // namespace tessellog

@@ -127,8 +127,37 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   }
 }
 
+std::string TwoDigitText(std::uint64_t value) {
+  return std::string(1, static_cast<char>('0' + value / 10)) + static_cast<char>('0' + value % 10);
+}
+
+// The date/time item of row `k` without its tab: its minutes and seconds.
+// The clock only ever takes whole days off the time of day, so both follow
+// from the start and the step alone, whatever midnights were passed.
+void CheckClock(std::string_view item, const ConvertSettings& s, std::uint64_t k,
+                const std::string& where) {
+  const std::uint64_t time = std::uint64_t{s.StartHour} * 3600 + std::uint64_t{s.StartMinute} * 60 +
+                             s.StartSecond + k * std::uint64_t{s.ReduceData} * 5;
+  if (s.IncludeDate) {
+    const std::size_t slash = item.find('/');
+    FUZZ_CHECK(slash != std::string_view::npos, where);
+    item.remove_prefix(slash + 1);
+  }
+  if (s.IncludeTime) {
+    const std::size_t colon = item.find(':');
+    FUZZ_CHECK(colon != std::string_view::npos && item.size() >= colon + 3, where);
+    FUZZ_CHECK(item.substr(colon + 1, 2) == TwoDigitText(time % 3600 / 60), where);
+    item.remove_prefix(colon + 3);
+  }
+  if (s.IncludeSeconds) {
+    FUZZ_CHECK(item.substr(0, 3) == ":" + TwoDigitText(time % 60), where);
+    item.remove_prefix(3);
+  }
+  FUZZ_CHECK(item.empty(), where);
+}
+
 void CheckRow(std::string_view row, const ConvertSettings& s, const unsigned char* record,
-              std::size_t size, const std::string& where) {
+              std::size_t size, std::uint64_t k, const std::string& where) {
   FUZZ_CHECK(row.size() <= RowFormatter::kMaxRowSize, where);
   const std::size_t tabs = (s.IncludeDate || s.IncludeTime) + s.IncludePos + s.IncludeTemp +
                            s.IncludeShocks + s.IncludeLum + s.IncludeTrans;
@@ -145,9 +174,10 @@ void CheckRow(std::string_view row, const ConvertSettings& s, const unsigned cha
   if (seconds_alone) {
     // The seconds alone run into the next item.
     FUZZ_CHECK(row.size() >= 3 && row[0] == ':', where);
-    const std::string_view second = row.substr(1, 2);
-    FUZZ_CHECK(second[0] >= '0' && second[0] <= '5' && second[1] >= '0' && second[1] <= '9', where);
+    CheckClock(row.substr(0, 3), s, k, where);
     if (!items.empty()) items.front().remove_prefix(3);
+  } else if (s.IncludeDate || s.IncludeTime) {
+    CheckClock(items[0], s, k, where);
   }
   std::size_t i = (s.IncludeDate || s.IncludeTime) ? 1 : 0;
 
@@ -241,7 +271,7 @@ void RunOne(const std::uint8_t* data, std::size_t size) {
     FUZZ_CHECK(!row.empty() && row.back() == '\r', where);
     row.remove_suffix(1);
     FUZZ_CHECK(row.find('\r') == std::string_view::npos, where);
-    CheckRow(row, s, bytes + expected.used[k], record_size, where);
+    CheckRow(row, s, bytes + expected.used[k], record_size, k, where);
   }
 }
 

@@ -58,6 +58,8 @@ def random_settings(rng):
 def random_log(rng, s):
     size = 5 if s.temp16 else 4
     count = rng.choice([0, 1, 2, 5, 40, 300, 2000])
+    if rng.random() < 0.02:  # past the end of the converter's first read buffer
+        count = rng.choice([52430, 65537, 70000])
     records = []
     for _ in range(count):
         shock = 0 if rng.random() < 0.85 else rng.randrange(1024)

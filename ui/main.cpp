@@ -21,6 +21,7 @@
 #include "logunit.h"
 #include "message_boxes.h"
 #include "pictures.h"
+#include "platform_file.h"
 #include "program_arguments.h"
 
 #ifndef _WIN32
@@ -90,6 +91,7 @@ int main(int argc, char* argv[]) {
       break;
   }
 
+  tessellog::platform::PrepareProcess();
   QApplication app(argc, argv);
   // Qt has taken its own options out of argv by now.
   const tessellog::LogArgument log = tessellog::FindLogArgument(ProgramArguments(argc, argv));

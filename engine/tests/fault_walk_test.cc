@@ -4,6 +4,7 @@
 // and leave the log alone. Then the faults a real system produces.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -244,10 +245,10 @@ TEST(RealFaults, OutputOnAFullDeviceGivesTheSystemsMessage) {
   EXPECT_EQ(ReadFile(dir.Path("log.bin")), std::string(log.begin(), log.end()));
 }
 
-// A file system that fills up in the middle of a row: the output must end
-// with a whole row, not with the part of one that still fitted. What the
-// failed write had taken is given back; the writes before it stay.
-TEST(RealFaults, FullFileSystemKeepsWholeRowsOnly) {
+// A file system that fills up in the middle of a row: the output keeps
+// every row that reached it whole, up to the last one that fitted, and ends
+// with a whole row, not with the part of one that still fitted.
+TEST(RealFaults, FullFileSystemKeepsEveryWholeRowThatFitted) {
   TempDir dir;
   const std::string mount_point = dir.Path("small");
   std::filesystem::create_directory(mount_point);
@@ -268,12 +269,60 @@ TEST(RealFaults, FullFileSystemKeepsWholeRowsOnly) {
   EXPECT_EQ(ReadFile(dir.Path("log.bin")), std::string(log.begin(), log.end()));
   settings.Outfile = dir.Path("full.txt");
   const std::string full = RunConvert(settings).output;
-  EXPECT_GE(r.output.size(), 2 * (OutputFile::kBufferSize - RowFormatter::kMaxRowSize));
-  EXPECT_LE(r.output.size(), 2 * OutputFile::kBufferSize);
+  // The file system's last block and the row cut off in it may stay empty.
+  EXPECT_GE(r.output.size(), room - 4096 - RowFormatter::kMaxRowSize);
+  EXPECT_LE(r.output.size(), room);
   EXPECT_TRUE(full.compare(0, r.output.size(), r.output) == 0) << "not the table's start";
   EXPECT_TRUE(r.output == FirstLines(full, LineCount(r.output)))
       << "the last row is torn: " << r.output.substr(r.output.rfind('\n') + 1);
   ::umount2(mount_point.c_str(), MNT_DETACH);
+}
+
+// A limit on the size of the files the process writes (ulimit -f): the run
+// is not ended by the system's signal but fails like any other write, with
+// every whole row that fits under the limit, wherever the limit falls.
+TEST(RealFaults, FileSizeLimitKeepsEveryWholeRowUnderIt) {
+  platform::PrepareProcess();  // as each program's entry does
+  TempDir dir;
+  const Bytes log = MakeLog(30000, 4);  // about 1.3 MB of rows
+  WriteFile(dir.Path("log.bin"), log);
+  ConvertSettings settings = DefaultSettings(dir.Path("log.bin"), dir.Path("full.txt"));
+  const std::string full = RunConvert(settings).output;
+  const std::size_t header = full.find('\n') + 1;
+  const std::size_t second_row_end = full.find('\n', full.find('\n', header) + 1) + 1;
+  const std::size_t buffer = OutputFile::kBufferSize;
+  const std::size_t limits[] = {
+      1,                   // inside the header: nothing is left
+      header - 1,          // the header's CR reached the file, not its LF
+      header,              // the header alone
+      second_row_end - 1,  // one row, the next torn
+      second_row_end,      // exactly two rows
+      buffer - 1,          // within the first buffer
+      buffer,              // the first buffer, to its end
+      buffer + 1,          // one byte of the second buffer
+      3 * buffer + 777,    // deep into the fourth
+  };
+  settings.Outfile = dir.Path("out.txt");
+  rlimit previous{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+  for (const std::size_t limit : limits) {
+    ASSERT_LT(limit, full.size());
+    std::filesystem::remove(settings.Outfile);
+    const int descriptors = OpenDescriptorCount();
+    rlimit limited = previous;
+    limited.rlim_cur = limit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const RunResult r = RunConvert(settings);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &previous), 0);
+    EXPECT_EQ(r.error, "I/O-Fehler " + std::to_string(EFBIG)) << limit;
+    EXPECT_EQ(OpenDescriptorCount(), descriptors) << limit;
+    // The most lines that fit under the limit, and not one byte more.
+    const std::size_t last_line_end = full.rfind('\n', limit - 1);
+    const std::string expected =
+        last_line_end == std::string::npos ? "" : full.substr(0, last_line_end + 1);
+    EXPECT_TRUE(r.output == expected)
+        << "limit " << limit << ": " << r.output.size() << " bytes, expected " << expected.size();
+  }
 }
 
 // The output names the log itself by another spelling or link: refused
