@@ -285,4 +285,8 @@ std::unique_ptr<KeyStore> MakeDefaultKeyStore() {
   return std::make_unique<FileKeyStore>(DefaultFilePath());
 }
 
+std::string DefaultKeyStoreName() {
+  return DefaultFilePath();
+}
+
 }  // namespace tessellog
