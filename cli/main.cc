@@ -105,6 +105,8 @@ ProgressReporter::Mode ModeFor(const CommandLine& command_line, const Job& job) 
     return terminal && !cli::system::SameFile(Stream::kError, Stream::kOutput) ? Mode::kTerminal
                                                                                : Mode::kQuiet;
   }
+  // Nor a table named as the file or terminal that standard error reaches.
+  if (cli::system::IsFile(Stream::kError, job.table)) return Mode::kQuiet;
   return terminal ? Mode::kTerminal : Mode::kLines;
 }
 

@@ -430,7 +430,8 @@ struct Terminal {
 };
 
 // Runs the converter with standard error on a terminal, and standard output
-// too when `output_on_terminal`; returns what the terminal showed.
+// too when `output_on_terminal`; returns what the terminal showed. An
+// argument "@terminal" becomes the terminal's name.
 std::string RunOnTerminal(const TempDir& dir, const std::vector<std::string>& args,
                           bool output_on_terminal, int& status) {
   Terminal terminal;
@@ -451,7 +452,9 @@ std::string RunOnTerminal(const TempDir& dir, const std::vector<std::string>& ar
     ::close(held);
     ::close(out);
     ::close(terminal.master);
-    ExecConverter(args);
+    std::vector<std::string> named = args;
+    std::replace(named.begin(), named.end(), std::string("@terminal"), terminal.slave_name);
+    ExecConverter(named);
   }
   std::string shown;
   char buffer[4096];
@@ -489,6 +492,10 @@ TEST(ConvertBinary, ProgressGoesToATerminalNeverIntoTheTable) {
   const std::string screen = RunOnTerminal(dir, {kStart, "long.bin", "-o", "-"}, true, status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(screen, table);
+  const std::string named =
+      RunOnTerminal(dir, {kStart, "long.bin", "-o", "@terminal"}, false, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(named, table);
 }
 
 }  // namespace
