@@ -1,9 +1,11 @@
 #include "command_line.h"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "file_names.h"
+#include "shown_name.h"
+#include "utf8.h"
 
 namespace tessellog::cli {
 namespace {
@@ -13,15 +15,18 @@ using Action = CommandLine::Action;
 constexpr std::string_view kColumnNames[] = {"date", "time",   "seconds", "pos",
                                              "temp", "shocks", "lum",     "trans"};
 
-// A whole decimal number 0..65535: digits only, no sign, no blanks.
-std::optional<std::uint16_t> ParseNumber(std::string_view text) {
+// A whole decimal number from `low` to `high`: digits only, no sign, no
+// blanks.
+std::optional<std::uint16_t> ParseNumber(std::string_view text, std::uint32_t low = 0,
+                                         std::uint32_t high = 65535) {
   if (text.empty()) return std::nullopt;
   std::uint32_t value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + static_cast<std::uint32_t>(c - '0');
-    if (value > 65535) return std::nullopt;
+    if (value > high) return std::nullopt;
   }
+  if (value < low) return std::nullopt;
   return static_cast<std::uint16_t>(value);
 }
 
@@ -40,72 +45,90 @@ bool TakeChar(std::string_view& text, char c) {
   return true;
 }
 
-// "DD.MM HH:MM:SS", each part 0..65535 with any number of digits, taken as
-// it is; one or more blanks between date and time.
-bool ParseStart(std::string_view text, ConvertSettings& s) {
+struct Start {
+  std::uint16_t day, month, hour, minute, second;
+};
+
+// "DD.MM HH:MM:SS" with one or more blanks between date and time; the
+// numbers may have leading zeros. Returns the problem in `problem` when the
+// text has that form but a value that the window would clamp.
+std::optional<Start> ParseStart(std::string_view text, std::string& problem) {
+  Start s{};
   const auto day = TakeNumber(text);
-  if (!day || !TakeChar(text, '.')) return false;
+  if (!day || !TakeChar(text, '.')) return std::nullopt;
   const auto month = TakeNumber(text);
-  if (!month || !TakeChar(text, ' ')) return false;
+  if (!month || !TakeChar(text, ' ')) return std::nullopt;
   while (TakeChar(text, ' ')) {
   }
   const auto hour = TakeNumber(text);
-  if (!hour || !TakeChar(text, ':')) return false;
+  if (!hour || !TakeChar(text, ':')) return std::nullopt;
   const auto minute = TakeNumber(text);
-  if (!minute || !TakeChar(text, ':')) return false;
+  if (!minute || !TakeChar(text, ':')) return std::nullopt;
   const auto second = TakeNumber(text);
-  if (!second || !text.empty()) return false;
-  s.StartDay = *day;
-  s.StartMonth = *month;
-  s.StartHour = *hour;
-  s.StartMinute = *minute;
-  s.StartSecond = *second;
-  return true;
+  if (!second || !text.empty()) return std::nullopt;
+  s = {*day, *month, *hour, *minute, *second};
+  const auto outside = [&](const char* what, unsigned value, unsigned low, unsigned high) {
+    problem = std::string(what) + " " + std::to_string(value) + " liegt nicht zwischen " +
+              std::to_string(low) + " und " + std::to_string(high);
+  };
+  if (s.day < 1 || s.day > 31) {
+    outside("Tag", s.day, 1, 31);
+  } else if (s.month < 1 || s.month > 12) {
+    outside("Monat", s.month, 1, 12);
+  } else if (s.day > MonthLengths[s.month - 1u]) {
+    // No leap years: the log's clock has no year, February always 28 days.
+    problem = "den Tag " + std::to_string(s.day) + " hat der Monat " + std::to_string(s.month) +
+              " nicht, er hat " + std::to_string(MonthLengths[s.month - 1u]) + " Tage";
+  } else if (s.hour > 23) {
+    outside("Stunde", s.hour, 0, 23);
+  } else if (s.minute > 59) {
+    outside("Minute", s.minute, 0, 59);
+  } else if (s.second > 59) {
+    outside("Sekunde", s.second, 0, 59);
+  }
+  return s;
 }
 
-bool ParseColumns(std::string_view list, ConvertSettings& s) {
-  bool* const flags[] = {&s.IncludeDate, &s.IncludeTime,   &s.IncludeSeconds, &s.IncludePos,
-                         &s.IncludeTemp, &s.IncludeShocks, &s.IncludeLum,     &s.IncludeTrans};
-  for (bool* flag : flags) *flag = false;
-  if (list == "none") return true;
+using Flags = std::array<bool, std::size(kColumnNames)>;
+
+std::optional<Flags> ParseColumns(std::string_view list) {
+  Flags flags{};
+  if (list == "none") return flags;
   for (;;) {
     const std::size_t comma = list.find(',');
     const std::string_view name = list.substr(0, comma);
     bool known = false;
     for (std::size_t i = 0; i < std::size(kColumnNames); ++i) {
       if (name == kColumnNames[i]) {
-        *flags[i] = true;
+        flags[i] = true;
         known = true;
       }
     }
-    if (!known) return false;
-    if (comma == std::string_view::npos) return true;
+    if (!known) return std::nullopt;
+    if (comma == std::string_view::npos) return flags;
     list.remove_prefix(comma + 1);
   }
 }
 
-// Exactly one character: one well-formed UTF-8 sequence.
-bool IsOneCharacter(std::string_view text) {
-  if (text.empty()) return false;
-  const auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length = 0;
-  if (lead < 0x80) {
-    length = 1;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-  } else {
-    return false;
-  }
-  if (text.size() != length) return false;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return false;
-  }
-  return true;
-}
+// The numeric options: each sets one field of the settings.
+struct NumberOption {
+  std::string_view name;
+  std::uint16_t ConvertSettings::*field;
+  std::uint32_t low, high;
+};
+
+// --reduce stays within the four digits the window takes, so that a row
+// never steps a day or more (the log's clock turns the date once per row);
+// 0 would give every row the start time.
+constexpr NumberOption kNumberOptions[] = {
+    {"reduce", &ConvertSettings::ReduceData, 1, 9999},
+    {"max-shocks", &ConvertSettings::MaxShocks, 0, 65535},
+    {"transport-delay", &ConvertSettings::TransportDelay, 0, 65535},
+    {"transport-threshold", &ConvertSettings::TransportThreshold, 0, 65535},
+    {"transport-max", &ConvertSettings::TransportMax, 0, 65535},
+    {"stretch-lum", &ConvertSettings::StretchLum, 0, 65535},
+    {"stretch-temp", &ConvertSettings::StretchTemp, 0, 65535},
+};
 
 struct KnownOption {
   std::string_view name;  // long name without "--"
@@ -113,58 +136,110 @@ struct KnownOption {
 };
 
 constexpr KnownOption kOptions[] = {
-    {"output", true},          {"columns", true},           {"correct-lum", false},
-    {"no-correct-lum", false}, {"16bit-temp", false},       {"reduce", true},
-    {"max-shocks", true},      {"transport-delay", true},   {"transport-threshold", true},
-    {"transport-max", true},   {"stretch-lum", true},       {"stretch-temp", true},
-    {"start", true},           {"decimal-separator", true}, {"quiet", false},
-    {"help", false},           {"version", false},
+    {"output", true},
+    {"output-dir", true},
+    {"no-clobber", false},
+    {"saved", false},
+    {"columns", true},
+    {"correct-lum", false},
+    {"no-correct-lum", false},
+    {"8bit-temp", false},
+    {"16bit-temp", false},
+    {"reduce", true},
+    {"max-shocks", true},
+    {"transport-delay", true},
+    {"transport-threshold", true},
+    {"transport-max", true},
+    {"stretch-lum", true},
+    {"stretch-temp", true},
+    {"start", true},
+    {"decimal-separator", true},
+    {"quiet", false},
+    {"help", false},
+    {"version", false},
 };
+
+// The long name of a short option, or empty.
+std::string_view LongName(char short_name) {
+  switch (short_name) {
+    case 'o':
+      return "output";
+    case 'n':
+      return "no-clobber";
+    case 'q':
+      return "quiet";
+    case 'h':
+      return "help";
+    default:
+      return {};
+  }
+}
 
 // Applies one option; returns false with `result.error` set when the value
 // is malformed.
 bool Apply(std::string_view name, const std::string& value, CommandLine& result) {
-  ConvertSettings& s = result.settings;
-  const std::string option = "--" + std::string(name);
   const auto bad_value = [&](const std::string& expected) {
-    result.error = "invalid value '" + value + "' for " + option + ": expected " + expected;
+    result.error =
+        "ungültiger Wert " + Quoted(value) + " für --" + std::string(name) + ": " + expected;
     return false;
   };
-  std::uint16_t* const numbers[] = {&s.ReduceData,         &s.MaxShocks,    &s.TransportDelay,
-                                    &s.TransportThreshold, &s.TransportMax, &s.StretchLum,
-                                    &s.StretchTemp};
-  constexpr std::string_view kNumberNames[] = {
-      "reduce",        "max-shocks",  "transport-delay", "transport-threshold",
-      "transport-max", "stretch-lum", "stretch-temp"};
-  for (std::size_t i = 0; i < std::size(kNumberNames); ++i) {
-    if (name != kNumberNames[i]) continue;
-    const auto number = ParseNumber(value);
-    if (!number) return bad_value("a whole number from 0 to 65535");
-    *numbers[i] = *number;
+  const auto set = [&](auto change) { result.overrides.emplace_back(std::move(change)); };
+  for (const NumberOption& option : kNumberOptions) {
+    if (name != option.name) continue;
+    const auto number = ParseNumber(value, option.low, option.high);
+    if (!number) {
+      return bad_value("erwartet eine ganze Zahl von " + std::to_string(option.low) + " bis " +
+                       std::to_string(option.high));
+    }
+    set([field = option.field, n = *number](ConvertSettings& s) { s.*field = n; });
     return true;
   }
   if (name == "output") {
-    if (value.empty()) return bad_value("a file name");
+    if (value.empty()) return bad_value("erwartet einen Dateinamen");
     result.output = value;
+  } else if (name == "output-dir") {
+    if (value.empty()) return bad_value("erwartet einen Ordner");
+    result.output_dir = value;
+  } else if (name == "no-clobber") {
+    result.no_clobber = true;
+  } else if (name == "saved") {
+    result.saved = true;
   } else if (name == "columns") {
-    if (!ParseColumns(value, s)) {
+    const auto flags = ParseColumns(value);
+    if (!flags) {
       return bad_value(
-          "a comma-separated list of date,time,seconds,pos,temp,shocks,lum,trans, "
-          "or none");
+          "erwartet eine durch Kommas getrennte Auswahl aus "
+          "date,time,seconds,pos,temp,shocks,lum,trans oder none");
     }
-  } else if (name == "correct-lum") {
-    s.CorrectLum = true;
-  } else if (name == "no-correct-lum") {
-    s.CorrectLum = false;
-  } else if (name == "16bit-temp") {
-    s.Use16BitTemp = true;
+    set([f = *flags](ConvertSettings& s) {
+      s.IncludeDate = f[0];
+      s.IncludeTime = f[1];
+      s.IncludeSeconds = f[2];
+      s.IncludePos = f[3];
+      s.IncludeTemp = f[4];
+      s.IncludeShocks = f[5];
+      s.IncludeLum = f[6];
+      s.IncludeTrans = f[7];
+    });
+  } else if (name == "correct-lum" || name == "no-correct-lum") {
+    set([on = name == "correct-lum"](ConvertSettings& s) { s.CorrectLum = on; });
+  } else if (name == "8bit-temp" || name == "16bit-temp") {
+    set([on = name == "16bit-temp"](ConvertSettings& s) { s.Use16BitTemp = on; });
   } else if (name == "start") {
-    if (!ParseStart(value, s)) {
-      return bad_value("\"DD.MM HH:MM:SS\" with each number from 0 to 65535");
-    }
+    std::string problem;
+    const auto start = ParseStart(value, problem);
+    if (!start) return bad_value("erwartet „TT.MM HH:MM:SS“, zum Beispiel „05.03 06:00:00“");
+    if (!problem.empty()) return bad_value(problem);
+    set([t = *start](ConvertSettings& s) {
+      s.StartDay = t.day;
+      s.StartMonth = t.month;
+      s.StartHour = t.hour;
+      s.StartMinute = t.minute;
+      s.StartSecond = t.second;
+    });
   } else if (name == "decimal-separator") {
-    if (!IsOneCharacter(value)) return bad_value("exactly one character");
-    s.DecimalSeparator = value;
+    if (const auto problem = SeparatorProblem(value)) return bad_value(*problem);
+    set([value](ConvertSettings& s) { s.DecimalSeparator = value; });
   } else if (name == "quiet") {
     result.quiet = true;
   } else if (name == "help") {
@@ -184,18 +259,42 @@ CommandLine UsageError(std::string message) {
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args, const StartTime& now) {
-  CommandLine result;
-  ConvertSettings& s = result.settings;
+ConvertSettings CommandLine::SettingsOver(ConvertSettings base) const {
+  for (const auto& change : overrides) change(base);
+  return base;
+}
+
+ConvertSettings DefaultSettings(const StartTime& now) {
+  ConvertSettings s;
+  // A log chosen with the temperature column on ticks the 16-bit box.
+  s.Use16BitTemp = true;
   s.StartMonth = static_cast<std::uint16_t>(now.month);
   s.StartDay = static_cast<std::uint16_t>(now.day);
   s.StartHour = static_cast<std::uint16_t>(now.hour);
   s.StartMinute = static_cast<std::uint16_t>(now.minute);
   s.StartSecond = static_cast<std::uint16_t>(now.second);
+  return s;
+}
 
+std::optional<std::string> SeparatorProblem(std::string_view separator) {
+  std::string_view rest = separator;
+  const Utf8Character c = TakeUtf8Character(rest);
+  if (c.bytes.empty() || !rest.empty()) return "erwartet genau ein Zeichen";
+  if (IsControlCharacter(c.code_point)) {
+    return "ein Steuerzeichen zerreißt die Zeilen und Spalten der Tabelle";
+  }
+  if (c.code_point >= '0' && c.code_point <= '9') {
+    return "eine Ziffer machte aus jeder Temperatur eine andere Zahl";
+  }
+  return std::nullopt;
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine result;
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    // "-" alone is a name: standard input as a log.
     if (options_ended || arg.size() < 2 || arg[0] != '-') {
       result.logs.push_back(arg);
       continue;
@@ -213,69 +312,88 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const StartTi
         value = std::string(name.substr(equals + 1));
         name = name.substr(0, equals);
       }
-    } else if (arg.rfind("-o", 0) == 0) {
-      name = "output";
-      if (arg.size() > 2) value = arg.substr(2);
-    } else if (arg == "-q") {
-      name = "quiet";
-    } else if (arg == "-h") {
-      name = "help";
     } else {
-      return UsageError("unknown option '" + arg + "'");
+      name = LongName(arg[1]);
+      // "-ofile": the value follows the letter at once.
+      if (name == "output" && arg.size() > 2) {
+        value = arg.substr(2);
+      } else if (arg.size() > 2) {
+        name = {};
+      }
     }
     const KnownOption* known = nullptr;
     for (const KnownOption& candidate : kOptions) {
       if (candidate.name == name) known = &candidate;
     }
-    if (known == nullptr) return UsageError("unknown option '" + arg + "'");
+    if (known == nullptr) return UsageError("unbekannte Option " + Quoted(arg));
     const std::string shown = arg.substr(0, arg.find('='));
     if (known->takes_value && !value) {
-      if (i + 1 >= args.size()) return UsageError("option '" + shown + "' needs a value");
+      if (i + 1 >= args.size())
+        return UsageError("Option " + Quoted(shown) + " braucht einen Wert");
       value = args[++i];
     } else if (!known->takes_value && value) {
-      return UsageError("option '" + shown + "' takes no value");
+      return UsageError("Option " + Quoted(shown) + " nimmt keinen Wert");
     }
     if (!Apply(known->name, value.value_or(""), result)) return UsageError(result.error);
     if (result.action == Action::kHelp || result.action == Action::kVersion) return result;
   }
-  if (result.logs.empty()) return UsageError("no LOGFILE given");
+  if (result.logs.empty()) return UsageError("keine LOGDATEI angegeben");
+  if (result.output && result.output_dir) {
+    return UsageError("--output und --output-dir schließen einander aus");
+  }
   if (result.output && result.logs.size() != 1) {
-    return UsageError("option '--output' needs exactly one LOGFILE");
+    return UsageError("--output verlangt genau eine LOGDATEI");
   }
   return result;
 }
 
-std::string OutputNameFor(const CommandLine& command_line, const std::string& log) {
-  return command_line.output ? *command_line.output : WithTxtExtension(log);
-}
-
 std::string HelpText() {
-  return R"(Usage: tessellog-convert [OPTIONS] LOGFILE...
-Converts transport logger logs into tab-separated tables, one after another.
+  return R"(Aufruf: tessellog-convert [OPTIONEN] LOGDATEI...
+Wandelt Logdateien des Transportloggers nacheinander in Tabellen um, mit
+einem Tabulator nach jedem Wert, genau wie das Fenster von Tessellog.
+Ohne Optionen gelten die Vorgaben des Fensters für eine frisch gewählte
+Logdatei: alle Spalten, 5-Byte-Sätze mit 16-Bit-Temperatur, Start jetzt.
 
-  -o, --output FILE            output name; only with one LOGFILE (default: the
-                               LOGFILE's name with ".txt" as its extension)
-      --columns LIST           comma-separated subset of date,time,seconds,pos,
-                               temp,shocks,lum,trans, or none (default: all)
-      --correct-lum            correct the luminance (default)
-      --no-correct-lum         write luminance times the factor
-      --16bit-temp             5-byte records with 16-bit temperatures
-      --reduce N               use every N-th record (default 1)
-      --max-shocks N           shocks above N are written as N (default 1023)
-      --transport-delay N      minimum transport duration in seconds (default 60)
-      --transport-threshold N  shock from which the logger is transported (default 1)
-      --transport-max N        value written while transported (default 255)
-      --stretch-lum N          luminance factor (default 1)
-      --stretch-temp N         temperature factor (default 1)
-      --start "DD.MM HH:MM:SS" date and time of the first record, taken as given
-                               (default: now)
-      --decimal-separator C    decimal separator of temperatures (default ",")
-  -q, --quiet                  no progress on standard error
-  -h, --help                   show this help
-      --version                show the version
+Dateien:
+  LOGDATEI "-"                 liest den Log von der Standardeingabe (mit -o)
+  -o, --output DATEI           Name der Tabelle, nur mit einer LOGDATEI;
+                               "-" schreibt sie auf die Standardausgabe
+                               (Vorgabe: Name der LOGDATEI mit der Endung .txt)
+      --output-dir ORDNER      jede Tabelle in den Ordner ORDNER schreiben
+  -n, --no-clobber             Logdateien überspringen, deren Tabelle es schon gibt
 
-Each N is a whole number from 0 to 65535.
-Exit status: 0 all converted, 1 a conversion failed, 2 invalid command line.
+Einstellungen (Vorgaben in Klammern):
+      --saved                  alle Einstellungen, wie das Fenster sie zuletzt
+                               gespeichert hat; die übrigen Optionen ändern
+                               davon einzelne Werte
+      --columns LISTE          Spalten, durch Kommas getrennt: date (Datum),
+                               time (Uhrzeit), seconds (Sekunden), pos (Lage),
+                               temp (Temperatur), shocks (Erschütterungen),
+                               lum (Helligkeit), trans (Transport-Info);
+                               oder none (keine)
+      --16bit-temp             5-Byte-Sätze mit 16-Bit-Temperatur (Vorgabe)
+      --8bit-temp              4-Byte-Sätze mit 8-Bit-Temperatur
+      --correct-lum            Helligkeitswerte korrigieren (Vorgabe)
+      --no-correct-lum         Helligkeit nur mit dem Faktor malnehmen
+      --reduce N               jeden N-ten Satz verwenden, 1 bis 9999 (1)
+      --max-shocks N           Erschütterungen über N als N schreiben (1023)
+      --transport-delay N      Mindestdauer eines Transports in Sekunden (60)
+      --transport-threshold N  Erschütterung, ab der transportiert wird (1)
+      --transport-max N        Wert der Spalte Trans während eines Transports (255)
+      --stretch-lum N          Helligkeitsfaktor (1)
+      --stretch-temp N         Temperaturfaktor (1)
+      --start "TT.MM HH:MM:SS" Datum und Uhrzeit des ersten Satzes (jetzt,
+                               mit --saved die gespeicherten)
+      --decimal-separator Z    Dezimaltrennzeichen der Temperaturen (",")
+
+Sonstiges:
+  -q, --quiet                  keine Fortschrittsanzeige
+  -h, --help                   diese Hilfe zeigen
+      --version                die Version zeigen
+
+Jedes N ist eine ganze Zahl von 0 bis 65535, wo nichts anderes steht.
+Exit-Status: 0 alles umgewandelt, 1 eine Umwandlung ist fehlgeschlagen,
+2 ungültiger Aufruf (dann wird nichts umgewandelt).
 )";
 }
 

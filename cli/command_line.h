@@ -1,38 +1,60 @@
 // The command line of tessellog-convert, parsed without side effects.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert_settings.h"
 
 namespace tessellog::cli {
 
-// The date and time used when --start is not given.
+// A local date and time, for the start of the first record.
 struct StartTime {
   int month = 1, day = 1, hour = 0, minute = 0, second = 0;
 };
+
+// The name that stands for standard input as a log and for standard output
+// as the table.
+inline constexpr std::string_view kStandardStream = "-";
 
 struct CommandLine {
   enum class Action { kConvert, kHelp, kVersion, kUsageError };
   Action action = Action::kConvert;
   std::string error;  // for kUsageError: what was wrong, naming the option
 
-  // Everything but the two file names, which differ per log.
-  ConvertSettings settings;
+  // --saved: the base is the window's stored settings instead of
+  // DefaultSettings().
+  bool saved = false;
+  // The setting options in the order given; each changes its own values of
+  // the base, so an explicit option always wins over --saved.
+  std::vector<std::function<void(ConvertSettings&)>> overrides;
+
   std::vector<std::string> logs;
-  std::optional<std::string> output;
+  std::optional<std::string> output;      // -o; kStandardStream for standard output
+  std::optional<std::string> output_dir;  // --output-dir
+  bool no_clobber = false;
   bool quiet = false;
+
+  // The settings of every run but the two file names: `base` with the
+  // options applied.
+  ConvertSettings SettingsOver(ConvertSettings base) const;
 };
 
-// Parses the arguments after the program name. `now` fills the start date
-// and time unless --start is given.
-CommandLine ParseCommandLine(const std::vector<std::string>& args, const StartTime& now);
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
-// The output name for `log`: the -o name if given, else the log's name with
-// its extension replaced by ".txt".
-std::string OutputNameFor(const CommandLine& command_line, const std::string& log);
+// The base without --saved: the window as it stands once a log has been
+// chosen in it (every column, 16-bit temperatures, the form's parameters),
+// starting at `now`.
+ConvertSettings DefaultSettings(const StartTime& now);
+
+// Why `separator` cannot separate the decimals of a temperature in the
+// table, or nothing when it can: it must be one character, neither a control
+// character (which would break the table's rows and columns) nor a digit
+// (which would turn 1.25 into a different number).
+std::optional<std::string> SeparatorProblem(std::string_view separator);
 
 // The text of --help.
 std::string HelpText();

@@ -8,26 +8,41 @@ constexpr auto kLinesInterval = std::chrono::seconds(1);
 
 }  // namespace
 
-ProgressReporter::ProgressReporter(std::string log_name, Mode mode, Sink sink, Clock clock)
-    : log_name_(std::move(log_name)),
+ProgressReporter::ProgressReporter(std::string shown_name, Mode mode, Sink sink, Clock clock,
+                                   Cause cause)
+    : shown_name_(std::move(shown_name)),
       mode_(mode),
       sink_(std::move(sink)),
       clock_(std::move(clock)),
+      cause_(std::move(cause)),
       last_shown_(clock_()) {}
 
-void ProgressReporter::ShowStatus(const std::string& text) {
-  if (mode_ == Mode::kQuiet) return;
+bool ProgressReporter::Due() {
+  if (mode_ == Mode::kQuiet) return false;
   const auto now = clock_();
+  // On a terminal the first status shows at once; later ones, and every
+  // plain line, only after the interval.
+  const bool due = mode_ == Mode::kTerminal ? !line_shown_ || now - last_shown_ >= kTerminalInterval
+                                            : now - last_shown_ >= kLinesInterval;
+  if (due) last_shown_ = now;
+  return due;
+}
+
+void ProgressReporter::ShowStatus(const std::string& text) {
+  if (Due()) Show(text);
+}
+
+void ProgressReporter::ShowProgress(std::uint64_t passes) {
+  if (Due()) Show(ProgressText(passes));
+}
+
+void ProgressReporter::Show(const std::string& text) {
   if (mode_ == Mode::kTerminal) {
-    // The first status shows at once; later ones only after the interval.
-    if (line_shown_ && now - last_shown_ < kTerminalInterval) return;
-    sink_("\r" + log_name_ + ": " + text + "\x1b[K");
+    sink_("\r" + shown_name_ + ": " + text + "\x1b[K");
     line_shown_ = true;
   } else {
-    if (now - last_shown_ < kLinesInterval) return;
-    sink_(log_name_ + ": " + text + "\n");
+    sink_(shown_name_ + ": " + text + "\n");
   }
-  last_shown_ = now;
 }
 
 void ProgressReporter::ClearLine() {
@@ -37,12 +52,24 @@ void ProgressReporter::ClearLine() {
 
 void ProgressReporter::ShowError(const std::string& text) {
   failed_ = true;
-  ClearLine();
-  sink_("tessellog-convert: " + log_name_ + ": " + text + "\n");
+  Note(text);
+}
+
+void ProgressReporter::ShowOpenError(const std::string& text, int error_number) {
+  if (error_number == 0) return ShowError(text);
+  std::string_view window_text = text;
+  if (window_text.ends_with('!')) window_text.remove_suffix(1);
+  ShowError(std::string(window_text) + ": " +
+            cause_(error_number, text == "Ausgabedatei kann nicht erstellt werden!"));
 }
 
 void ProgressReporter::ReportFailure(const std::string& message) {
   ShowError(message + ".");
+}
+
+void ProgressReporter::Note(const std::string& text) {
+  ClearLine();
+  sink_("tessellog-convert: " + shown_name_ + ": " + text + "\n");
 }
 
 void ProgressReporter::Finish() {

@@ -17,9 +17,9 @@
 namespace tessellog {
 namespace {
 
-void ReportForeseenFailure(ConvertReporter& reporter, const char* message) {
+void ReportForeseenFailure(ConvertReporter& reporter, const char* message, int error_number) {
   reporter.ShowStatus("Ein Fehler ist aufgetreten.");
-  reporter.ShowError(message);
+  reporter.ShowOpenError(message, error_number);
 }
 
 // What a pass needs of the settings, copied where the compiler may keep it
@@ -204,19 +204,34 @@ void ConvertReporter::ShowProgress(std::uint64_t passes) {
   ShowStatus(ProgressText(passes));
 }
 
+void ConvertReporter::ShowOpenError(const std::string& text, int /*error_number*/) {
+  ShowError(text);
+}
+
 void Convert(const ConvertSettings& settings, ConvertReporter& reporter) {
+  Convert(settings, reporter, platform::kNoFile, platform::kNoFile);
+}
+
+void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
+             platform::FileHandle log_handle, platform::FileHandle table_handle) {
+  OutputFile table;  // owns an open table from here on, so every path closes it
+  if (table_handle != platform::kNoFile) table.Adopt(table_handle);
   LogReader log;
   const std::size_t record_size =
       settings.Use16BitTemp ? kRecordSize16BitTemp : kRecordSize8BitTemp;
-  if (log.Open(settings.InFile, record_size) != 0) {
-    ReportForeseenFailure(reporter, "Logdatei kann nicht geöffnet werden!");
+  if (log_handle != platform::kNoFile) {
+    log.Adopt(log_handle, record_size);
+  } else if (const int error = log.Open(settings.InFile, record_size)) {
+    ReportForeseenFailure(reporter, "Logdatei kann nicht geöffnet werden!", error);
     return;
   }
-  OutputFile table;
-  if (settings.Outfile.empty() || table.Create(settings.Outfile, log.Handle()) != 0) {
-    ReportForeseenFailure(reporter, "Ausgabedatei kann nicht erstellt werden!");
-    log.CloseQuietly();
-    return;
+  if (!table.IsOpen()) {
+    const int error = settings.Outfile.empty() ? 0 : table.Create(settings.Outfile, log.Handle());
+    if (!table.IsOpen()) {
+      ReportForeseenFailure(reporter, "Ausgabedatei kann nicht erstellt werden!", error);
+      log.CloseQuietly();
+      return;
+    }
   }
   try {
     const unsigned columns = ColumnSet(settings);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "convert_settings.h"
+#include "platform_file.h"
 
 namespace tessellog {
 
@@ -20,6 +21,12 @@ class ConvertReporter {
   virtual void ShowProgress(std::uint64_t passes);
   // Shows a modal error box titled "Fehler"; returns when it is closed.
   virtual void ShowError(const std::string& text) = 0;
+  // The two foreseen failures: `text` is "Logdatei kann nicht geöffnet
+  // werden!" or "Ausgabedatei kann nicht erstellt werden!", `error_number`
+  // the system's reason behind it (0 when there is none, as for an empty
+  // output name). The default shows `text` through ShowError, as the window
+  // does; a reporter that can name the cause overrides it.
+  virtual void ShowOpenError(const std::string& text, int error_number);
 };
 
 // The status text of a run after `passes` passes:
@@ -39,5 +46,13 @@ std::string ProgressText(std::uint64_t passes);
 // reads as its log, cannot be created; and the log is held against writers.
 // No open waits for the other end of a FIFO.
 void Convert(const ConvertSettings& settings, ConvertReporter& reporter);
+
+// The same run with the log read from, or the table written to, a file that
+// is open already, such as a standard stream: `log` and `table` are handles
+// that the run takes over and closes, or platform::kNoFile for the file
+// named in `settings`. An open table is written from where it stands and is
+// never emptied; that it is not the log is the caller's to make sure.
+void Convert(const ConvertSettings& settings, ConvertReporter& reporter, platform::FileHandle log,
+             platform::FileHandle table);
 
 }  // namespace tessellog

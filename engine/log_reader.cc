@@ -10,16 +10,20 @@ LogReader::~LogReader() {
 
 int LogReader::Open(const std::string& name, std::size_t record_size) {
   CloseQuietly();
+  platform::FileHandle handle = platform::kNoFile;
+  if (int error = platform::OpenForReading(name, handle)) return error;
+  Adopt(handle, record_size);
+  return 0;
+}
+
+void LogReader::Adopt(platform::FileHandle handle, std::size_t record_size) {
+  CloseQuietly();
+  handle_ = handle;
   record_size_ = record_size == kRecordSize16BitTemp ? kRecordSize16BitTemp : kRecordSize8BitTemp;
-  if (int error = platform::OpenForReading(name, handle_)) {
-    handle_ = platform::kNoFile;
-    return error;
-  }
   if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
   next_ = end_ = buffer_.get();
   bytes_read_ = 0;
   failed_ = false;
-  return 0;
 }
 
 void LogReader::Fail(const IoFailure& failure) {

@@ -29,6 +29,10 @@ class LogReader {
   // number (an empty name, a missing file and a directory all fail).
   int Open(const std::string& name, std::size_t record_size);
 
+  // Takes over a handle that is open for reading already (a standard
+  // stream), to read from where it stands and close at the end.
+  void Adopt(platform::FileHandle handle, std::size_t record_size);
+
   // The next record. At the end of the file, also inside a record, throws
   // IoFailure::EndOfFile().
   LogRecord ReadRecord() { return DecodeRecord(TakeRecord(), record_size_); }

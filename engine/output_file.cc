@@ -13,16 +13,20 @@ OutputFile::~OutputFile() {
 
 int OutputFile::Create(const std::string& name, platform::FileHandle must_differ) {
   Abandon();
-  if (int error = platform::CreateForWriting(name, must_differ, handle_)) {
-    handle_ = platform::kNoFile;
-    return error;
-  }
+  platform::FileHandle handle = platform::kNoFile;
+  if (int error = platform::CreateForWriting(name, must_differ, handle)) return error;
+  Adopt(handle);
+  return 0;
+}
+
+void OutputFile::Adopt(platform::FileHandle handle) {
+  Abandon();
+  handle_ = handle;
   if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
   end_ = buffer_.get();
   limit_ = end_ + kBufferSize;
   file_size_ = 0;
   failed_ = false;
-  return 0;
 }
 
 int OutputFile::WriteBuffer() {

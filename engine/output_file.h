@@ -31,6 +31,10 @@ class OutputFile {
   // is emptied.
   int Create(const std::string& name, platform::FileHandle must_differ);
 
+  // Takes over a handle that is open for writing already (a standard
+  // stream), to write from where it stands, never emptying it.
+  void Adopt(platform::FileHandle handle);
+
   // Room for at least `size` bytes (at most kBufferSize) at the returned
   // pointer; Commit with the end of what was put there.
   char* Reserve(std::size_t size) {

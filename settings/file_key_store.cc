@@ -427,4 +427,8 @@ std::unique_ptr<KeyStore> MakeDefaultKeyStore() {
   return std::make_unique<FileKeyStore>(DefaultFilePath());
 }
 
+std::string DefaultKeyStoreName() {
+  return DefaultFilePath();
+}
+
 }  // namespace tessellog

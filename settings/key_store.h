@@ -58,6 +58,10 @@ class KeyStore {
 // relative XDG_CONFIG_HOME stands for $HOME/.config, and an unset HOME for
 // the account's home folder.
 std::unique_ptr<KeyStore> MakeDefaultKeyStore();
+// Where MakeDefaultKeyStore() keeps the key, as a user would look for it:
+// the file's path, or the registry key's full name; empty when no home
+// folder can be found.
+std::string DefaultKeyStoreName();
 // The file backend on a given file name (every platform but Windows).
 //
 // The file holds the key in registry export text (see reg_file.h). Every

@@ -78,4 +78,8 @@ std::unique_ptr<KeyStore> MakeDefaultKeyStore() {
   return std::make_unique<RegistryKeyStore>();
 }
 
+std::string DefaultKeyStoreName() {
+  return std::string("HKEY_LOCAL_MACHINE\\") + kKeyPath;
+}
+
 }  // namespace tessellog

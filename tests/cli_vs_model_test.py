@@ -13,6 +13,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from reference_model import COLUMNS, Settings, cli_arguments, convert  # noqa: E402
 
+MONTH_LENGTHS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31]
 EDGE_NUMBERS = [0, 1, 2, 5, 59, 60, 127, 128, 255, 256, 1023, 1024, 9999, 17280, 32767, 65535]
 
 
@@ -33,26 +34,39 @@ def random_settings(rng):
         s.columns = {name for name in COLUMNS if rng.random() < 0.5}
     s.correct_lum = rng.random() < 0.6
     s.temp16 = rng.random() < 0.4
-    s.reduce = rng.choice([1, 1, 1, 2, 3, 0]) if rng.random() < 0.85 else number(rng, 1)
+    # 0 and more than four digits are refused, like a start the window would
+    # clamp; a few such cases check that they are.
+    s.reduce = rng.choice([1, 1, 1, 2, 3, 7]) if rng.random() < 0.9 else number(rng, 1)
     s.max_shocks = number(rng, 1023)
     s.transport_delay = number(rng, 60)
     s.transport_threshold = number(rng, 1)
     s.transport_max = number(rng, 255)
     s.stretch_lum = number(rng, 1)
     s.stretch_temp = number(rng, 1)
-    if rng.random() < 0.8:
+    if rng.random() < 0.95:
         s.month = rng.randint(1, 12)
-        s.day = rng.randint(1, 31)
+        s.day = rng.randint(1, MONTH_LENGTHS[s.month - 1])
         s.hour = rng.randint(0, 23)
         s.minute = rng.randint(0, 59)
         s.second = rng.randint(0, 59)
         if rng.random() < 0.3:  # close to a midnight and a month end
-            s.day = rng.choice([28, 30, 31])
+            s.day = MONTH_LENGTHS[s.month - 1] - rng.choice([0, 0, 1, 2])
             s.hour, s.minute = 23, 59
     else:
         s.month, s.day, s.hour, s.minute, s.second = (number(rng, 0) for _ in range(5))
     s.separator = rng.choice([",", ",", ".", ";", "#"])
     return s
+
+
+def refused(s):
+    """True for settings that tessellog-convert refuses on its command line: a
+    start that the window would clamp, and a reduction that is 0 or more than
+    the window's four digits."""
+    if not 1 <= s.reduce <= 9999:
+        return True
+    if not (1 <= s.month <= 12 and 1 <= s.day <= MONTH_LENGTHS[s.month - 1]):
+        return True
+    return s.hour > 23 or s.minute > 59 or s.second > 59
 
 
 def random_log(rng, s):
@@ -82,6 +96,7 @@ def main():
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 20261217
     rng = random.Random(seed)
     failures = 0
+    refusals = 0
     with tempfile.TemporaryDirectory() as folder:
         log_name = os.path.join(folder, "log.bin")
         out_name = os.path.join(folder, "out.txt")
@@ -90,12 +105,23 @@ def main():
             data = random_log(rng, s)
             with open(log_name, "wb") as f:
                 f.write(data)
-            expected, error = convert(data, s)
-            args = [converter, *cli_arguments(s), "-o", out_name, log_name]
+            if os.path.exists(out_name):
+                os.remove(out_name)
+            # 5-byte records are the converter's default.
+            record_size = [] if s.temp16 else ["--8bit-temp"]
+            args = [converter, *cli_arguments(s), *record_size, "-o", out_name, log_name]
             result = subprocess.run(args, capture_output=True)
+            if refused(s):
+                refusals += 1
+                if result.returncode != 2 or os.path.exists(out_name):
+                    failures += 1
+                    print("case %d: not refused, exit status %d\n  args: %s"
+                          % (case, result.returncode, " ".join(args[1:-3])))
+                continue
+            problems = []
+            expected, error = convert(data, s)
             with open(out_name, "rb") as f:
                 actual = f.read()
-            problems = []
             if actual != expected:
                 a, e = actual.split(b"\r\n"), expected.split(b"\r\n")
                 first = next((i for i in range(min(len(a), len(e))) if a[i] != e[i]), None)
@@ -116,7 +142,7 @@ def main():
     if failures:
         print("%d failing cases" % failures)
         return 1
-    print("%d cases agree" % cases)
+    print("%d cases agree, %d of them refused settings" % (cases, refusals))
     return 0
 
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "command_line.h"
+
+#include <gtest/gtest.h>
 
 namespace tessellog::cli {
 namespace {
@@ -9,21 +9,21 @@ using Action = CommandLine::Action;
 
 const StartTime kNow{3, 5, 10, 20, 30};
 
-CommandLine Parse(const std::vector<std::string>& args) {
-  return ParseCommandLine(args, kNow);
+// The settings a command line gives on the defaults.
+ConvertSettings SettingsOf(const CommandLine& c) {
+  return c.SettingsOver(DefaultSettings(kNow));
 }
 
-TEST(CommandLine, DefaultsAreTheWindowsInitialStateStartingNow) {
-  const CommandLine c = Parse({"trip.bin"});
+TEST(CommandLine, DefaultsAreTheWindowsWithAChosenLogStartingNow) {
+  const CommandLine c = ParseCommandLine({"trip.bin"});
   ASSERT_EQ(c.action, Action::kConvert) << c.error;
-  const ConvertSettings defaults;
-  const ConvertSettings& s = c.settings;
   EXPECT_EQ(c.logs, std::vector<std::string>{"trip.bin"});
-  EXPECT_FALSE(c.output.has_value());
-  EXPECT_FALSE(c.quiet);
+  EXPECT_FALSE(c.output || c.output_dir || c.saved || c.no_clobber || c.quiet);
+  const ConvertSettings s = SettingsOf(c);
   EXPECT_TRUE(s.IncludeDate && s.IncludeTime && s.IncludeSeconds && s.IncludePos && s.IncludeTemp &&
               s.IncludeShocks && s.IncludeLum && s.IncludeTrans && s.CorrectLum);
-  EXPECT_FALSE(s.Use16BitTemp);
+  // The window ticks the 16-bit box whenever a log is chosen.
+  EXPECT_TRUE(s.Use16BitTemp);
   EXPECT_EQ(s.ReduceData, 1);
   EXPECT_EQ(s.MaxShocks, 1023);
   EXPECT_EQ(s.TransportDelay, 60);
@@ -37,41 +37,41 @@ TEST(CommandLine, DefaultsAreTheWindowsInitialStateStartingNow) {
   EXPECT_EQ(s.StartHour, 10);
   EXPECT_EQ(s.StartMinute, 20);
   EXPECT_EQ(s.StartSecond, 30);
-  EXPECT_EQ(OutputNameFor(c, "logs.old/trip.bin"), "logs.old/trip.txt");
 }
 
 TEST(CommandLine, EveryOptionReachesItsSetting) {
-  const CommandLine c = Parse({"--columns",
-                               "date,seconds,lum",
-                               "--no-correct-lum",
-                               "--16bit-temp",
-                               "--reduce",
-                               "3",
-                               "--max-shocks=100",
-                               "--transport-delay",
-                               "0",
-                               "--transport-threshold",
-                               "65535",
-                               "--transport-max",
-                               "7",
-                               "--stretch-lum",
-                               "00002",
-                               "--stretch-temp",
-                               "128",
-                               "--start",
-                               "31.12  23:59:55",
-                               "--decimal-separator",
-                               "ä",
-                               "-q",
-                               "-o",
-                               "out.txt",
-                               "a.bin"});
+  const CommandLine c = ParseCommandLine({"--columns",
+                                          "date,seconds,lum",
+                                          "--no-correct-lum",
+                                          "--8bit-temp",
+                                          "--reduce",
+                                          "3",
+                                          "--max-shocks=100",
+                                          "--transport-delay",
+                                          "0",
+                                          "--transport-threshold",
+                                          "65535",
+                                          "--transport-max",
+                                          "7",
+                                          "--stretch-lum",
+                                          "00002",
+                                          "--stretch-temp",
+                                          "128",
+                                          "--start",
+                                          "31.12  23:59:59",
+                                          "--decimal-separator",
+                                          "ä",
+                                          "-q",
+                                          "-n",
+                                          "-o",
+                                          "out.txt",
+                                          "a.bin"});
   ASSERT_EQ(c.action, Action::kConvert) << c.error;
-  const ConvertSettings& s = c.settings;
+  const ConvertSettings s = SettingsOf(c);
   EXPECT_TRUE(s.IncludeDate && s.IncludeSeconds && s.IncludeLum);
   EXPECT_FALSE(s.IncludeTime || s.IncludePos || s.IncludeTemp || s.IncludeShocks || s.IncludeTrans);
   EXPECT_FALSE(s.CorrectLum);
-  EXPECT_TRUE(s.Use16BitTemp);
+  EXPECT_FALSE(s.Use16BitTemp);
   EXPECT_EQ(s.ReduceData, 3);
   EXPECT_EQ(s.MaxShocks, 100);
   EXPECT_EQ(s.TransportDelay, 0);
@@ -83,37 +83,82 @@ TEST(CommandLine, EveryOptionReachesItsSetting) {
   EXPECT_EQ(s.StartMonth, 12);
   EXPECT_EQ(s.StartHour, 23);
   EXPECT_EQ(s.StartMinute, 59);
-  EXPECT_EQ(s.StartSecond, 55);
+  EXPECT_EQ(s.StartSecond, 59);
   EXPECT_EQ(s.DecimalSeparator, "ä");
   EXPECT_TRUE(c.quiet);
-  EXPECT_EQ(OutputNameFor(c, "a.bin"), "out.txt");
+  EXPECT_TRUE(c.no_clobber);
+  EXPECT_EQ(c.output, "out.txt");
 }
 
-TEST(CommandLine, StartValuesAreTakenAsGiven) {
-  const CommandLine c = Parse({"--start=0.13 65535:0:99", "x.bin"});
+TEST(CommandLine, OptionsChangeOnlyTheirOwnValuesOfTheBase) {
+  // With --saved the base is the stored settings: an option given before or
+  // after it changes its values and nothing else; the last of two wins.
+  ConvertSettings stored;
+  stored.Use16BitTemp = false;
+  stored.ReduceData = 7;
+  stored.StartDay = 9;
+  stored.DecimalSeparator = ";";
+  const CommandLine c = ParseCommandLine({"--reduce", "2", "--saved", "--16bit-temp", "--8bit-temp",
+                                          "--16bit-temp", "--decimal-separator", ".", "a.bin"});
   ASSERT_EQ(c.action, Action::kConvert) << c.error;
-  EXPECT_EQ(c.settings.StartDay, 0);
-  EXPECT_EQ(c.settings.StartMonth, 13);
-  EXPECT_EQ(c.settings.StartHour, 65535);
-  EXPECT_EQ(c.settings.StartMinute, 0);
-  EXPECT_EQ(c.settings.StartSecond, 99);
+  EXPECT_TRUE(c.saved);
+  const ConvertSettings s = c.SettingsOver(stored);
+  EXPECT_TRUE(s.Use16BitTemp);
+  EXPECT_EQ(s.ReduceData, 2);
+  EXPECT_EQ(s.DecimalSeparator, ".");
+  EXPECT_EQ(s.StartDay, 9);
+  EXPECT_EQ(s.StartMonth, stored.StartMonth);
 }
 
-TEST(CommandLine, ColumnsNoneAndSeveralLogs) {
-  const CommandLine c = Parse({"a.bin", "--columns=none", "--", "-b.bin", "c"});
+TEST(CommandLine, StandardStreamsColumnsNoneAndSeveralLogs) {
+  const CommandLine c =
+      ParseCommandLine({"a.bin", "--columns=none", "--output-dir", "out", "--", "-b.bin", "-"});
   ASSERT_EQ(c.action, Action::kConvert) << c.error;
-  const ConvertSettings& s = c.settings;
+  const ConvertSettings s = SettingsOf(c);
   EXPECT_FALSE(s.IncludeDate || s.IncludeTime || s.IncludeSeconds || s.IncludePos ||
                s.IncludeTemp || s.IncludeShocks || s.IncludeLum || s.IncludeTrans);
-  EXPECT_EQ(c.logs, (std::vector<std::string>{"a.bin", "-b.bin", "c"}));
-  EXPECT_EQ(OutputNameFor(c, "c"), "c.txt");
+  EXPECT_EQ(c.logs, (std::vector<std::string>{"a.bin", "-b.bin", "-"}));
+  EXPECT_EQ(c.output_dir, "out");
+
+  const CommandLine piped = ParseCommandLine({"-", "-o", "-"});
+  ASSERT_EQ(piped.action, Action::kConvert) << piped.error;
+  EXPECT_EQ(piped.logs, std::vector<std::string>{"-"});
+  EXPECT_EQ(piped.output, "-");
+  EXPECT_EQ(ParseCommandLine({"-o-", "x"}).output, "-");
 }
 
 TEST(CommandLine, HelpAndVersion) {
-  EXPECT_EQ(Parse({"--help"}).action, Action::kHelp);
-  EXPECT_EQ(Parse({"-h", "--bogus"}).action, Action::kHelp);
-  EXPECT_EQ(Parse({"--version"}).action, Action::kVersion);
-  EXPECT_NE(HelpText().find("--transport-threshold N"), std::string::npos);
+  EXPECT_EQ(ParseCommandLine({"--help"}).action, Action::kHelp);
+  EXPECT_EQ(ParseCommandLine({"-h", "--bogus"}).action, Action::kHelp);
+  EXPECT_EQ(ParseCommandLine({"--version"}).action, Action::kVersion);
+}
+
+TEST(CommandLine, HelpNamesEveryOption) {
+  const std::string help = HelpText();
+  for (const char* option : {"--output DATEI",
+                             "--output-dir ORDNER",
+                             "--no-clobber",
+                             "--saved",
+                             "--columns LISTE",
+                             "--16bit-temp",
+                             "--8bit-temp",
+                             "--correct-lum",
+                             "--no-correct-lum",
+                             "--reduce N",
+                             "--max-shocks N",
+                             "--transport-delay N",
+                             "--transport-threshold N",
+                             "--transport-max N",
+                             "--stretch-lum N",
+                             "--stretch-temp N",
+                             "--start \"TT.MM HH:MM:SS\"",
+                             "--decimal-separator Z",
+                             "--quiet",
+                             "--help",
+                             "--version"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(help.rfind("Aufruf: tessellog-convert [OPTIONEN] LOGDATEI...", 0), 0u);
 }
 
 struct BadCase {
@@ -121,43 +166,76 @@ struct BadCase {
   const char* message_part;  // the message must name the culprit
 };
 
-TEST(CommandLine, MalformedOptionsAreUsageErrorsNamingThem) {
+TEST(CommandLine, MalformedOrOutOfRangeOptionsAreUsageErrorsNamingThem) {
   const BadCase cases[] = {
-      {{}, "no LOGFILE"},
-      {{"--reduce", "3"}, "no LOGFILE"},
-      {{"--bogus", "a.bin"}, "'--bogus'"},
-      {{"-x", "a.bin"}, "'-x'"},
-      {{"a.bin", "--reduce"}, "'--reduce' needs a value"},
-      {{"--reduce", "65536", "a.bin"}, "'65536' for --reduce"},
-      {{"--reduce", "-1", "a.bin"}, "'-1' for --reduce"},
-      {{"--max-shocks", "", "a.bin"}, "'' for --max-shocks"},
+      {{}, "keine LOGDATEI"},
+      {{"--reduce", "3"}, "keine LOGDATEI"},
+      {{"--bogus", "a.bin"}, "unbekannte Option „--bogus“"},
+      {{"-x", "a.bin"}, "„-x“"},
+      {{"-qn", "a.bin"}, "„-qn“"},
+      {{"a.bin", "--reduce"}, "Option „--reduce“ braucht einen Wert"},
+      {{"--reduce", "0", "a.bin"}, "„0“ für --reduce: erwartet eine ganze Zahl von 1 bis 9999"},
+      {{"--reduce", "10000", "a.bin"}, "„10000“ für --reduce"},
+      {{"--reduce", "-1", "a.bin"}, "„-1“ für --reduce"},
+      {{"--max-shocks", "", "a.bin"},
+       "„“ für --max-shocks: erwartet eine ganze Zahl von 0 bis 65535"},
       {{"--stretch-temp", "1.5", "a.bin"}, "--stretch-temp"},
       {{"--transport-delay", " 5", "a.bin"}, "--transport-delay"},
       {{"--transport-max", "+5", "a.bin"}, "--transport-max"},
       {{"--stretch-lum=0x10", "a.bin"}, "--stretch-lum"},
-      {{"--transport-threshold", "99999", "a.bin"}, "--transport-threshold"},
-      {{"--columns", "date,colour", "a.bin"}, "'date,colour' for --columns"},
+      {{"--transport-threshold", "65536", "a.bin"}, "--transport-threshold"},
+      {{"--columns", "date,colour", "a.bin"}, "„date,colour“ für --columns"},
       {{"--columns", "", "a.bin"}, "--columns"},
       {{"--columns", "date,", "a.bin"}, "--columns"},
       {{"--columns", "none,date", "a.bin"}, "--columns"},
-      {{"--start", "5.3 10:20", "a.bin"}, "--start"},
+      {{"--start", "5.3 10:20", "a.bin"}, "„5.3 10:20“ für --start: erwartet „TT.MM HH:MM:SS“"},
       {{"--start", "5.3.10:20:30", "a.bin"}, "--start"},
-      {{"--start", "5.3 10:20:65536", "a.bin"}, "--start"},
       {{"--start", "5.3 10:20:30 ", "a.bin"}, "--start"},
-      {{"--decimal-separator", "", "a.bin"}, "--decimal-separator"},
-      {{"--decimal-separator", "ab", "a.bin"}, "--decimal-separator"},
+      {{"--start", "31.13 25:61:61", "a.bin"}, "„31.13 25:61:61“ für --start: Monat 13 liegt"},
+      {{"--start", "0.1 0:0:0", "a.bin"}, "Tag 0 liegt nicht zwischen 1 und 31"},
+      {{"--start", "32.1 0:0:0", "a.bin"}, "Tag 32"},
+      {{"--start", "1.0 0:0:0", "a.bin"}, "Monat 0"},
+      {{"--start", "31.04 0:0:0", "a.bin"}, "den Tag 31 hat der Monat 4 nicht, er hat 30 Tage"},
+      {{"--start", "29.2 0:0:0", "a.bin"}, "den Tag 29 hat der Monat 2 nicht"},
+      {{"--start", "1.1 24:00:00", "a.bin"}, "Stunde 24 liegt nicht zwischen 0 und 23"},
+      {{"--start", "1.1 0:60:00", "a.bin"}, "Minute 60"},
+      {{"--start", "1.1 0:0:60", "a.bin"}, "Sekunde 60"},
+      {{"--start", "1.1 0:0:65536", "a.bin"}, "--start"},
+      {{"--decimal-separator", "", "a.bin"}, "erwartet genau ein Zeichen"},
+      {{"--decimal-separator", "ab", "a.bin"}, "erwartet genau ein Zeichen"},
       {{"--decimal-separator", "\xC3", "a.bin"}, "--decimal-separator"},
-      {{"--quiet=yes", "a.bin"}, "'--quiet' takes no value"},
-      {{"-o", "x.txt", "a.bin", "b.bin"}, "exactly one LOGFILE"},
-      {{"-o"}, "'-o' needs a value"},
+      {{"--decimal-separator", "\xC0\xAC", "a.bin"}, "genau ein Zeichen"},  // overlong ","
+      {{"--decimal-separator", "\t", "a.bin"},
+       "„\\x09“ für --decimal-separator: ein Steuerzeichen"},
+      {{"--decimal-separator", "\n", "a.bin"}, "Steuerzeichen"},
+      {{"--decimal-separator", "\r", "a.bin"}, "Steuerzeichen"},
+      {{"--decimal-separator", "\x7F", "a.bin"}, "Steuerzeichen"},
+      {{"--decimal-separator", "\xC2\x85", "a.bin"}, "Steuerzeichen"},      // next line, U+0085
+      {{"--decimal-separator", "\xE2\x80\xA8", "a.bin"}, "Steuerzeichen"},  // line separator
+      {{"--decimal-separator", "5", "a.bin"}, "Ziffer"},
+      {{"--quiet=yes", "a.bin"}, "Option „--quiet“ nimmt keinen Wert"},
+      {{"--saved=1", "a.bin"}, "„--saved“ nimmt keinen Wert"},
+      {{"-o", "x.txt", "a.bin", "b.bin"}, "--output verlangt genau eine LOGDATEI"},
+      {{"-o", "x.txt", "--output-dir", "d", "a.bin"}, "--output und --output-dir"},
+      {{"-o", "", "a.bin"}, "erwartet einen Dateinamen"},
+      {{"--output-dir=", "a.bin"}, "erwartet einen Ordner"},
+      {{"-o"}, "Option „-o“ braucht einen Wert"},
   };
   for (const BadCase& c : cases) {
-    const CommandLine result = Parse(c.args);
+    const CommandLine result = ParseCommandLine(c.args);
     std::string joined;
     for (const std::string& a : c.args) joined += "[" + a + "]";
     EXPECT_EQ(result.action, Action::kUsageError) << joined;
     EXPECT_NE(result.error.find(c.message_part), std::string::npos)
         << joined << ": " << result.error;
+  }
+}
+
+TEST(CommandLine, StartAcceptsTheWholeRangeWithLeadingZeros) {
+  for (const char* start : {"01.01 00:00:00", "1.1 0:0:0", "28.02 23:59:59", "30.4 12:00:00",
+                            "31.12 23:59:59", "05.03  06:00:00"}) {
+    const CommandLine c = ParseCommandLine({"--start", start, "a.bin"});
+    EXPECT_EQ(c.action, Action::kConvert) << start << ": " << c.error;
   }
 }
 

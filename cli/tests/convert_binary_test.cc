@@ -1,12 +1,21 @@
-// End-to-end runs of the tessellog-convert executable.
+// End-to-end runs of the tessellog-convert executable, as a shell would
+// start it: with files, pipes, a terminal, closed descriptors, another user.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
-#include "test_support.h"
+#include "engine/tests/as_nobody.h"
+#include "engine/tests/test_support.h"
+#include "key_store.h"
+#include "settings/tests/test_support.h"
 
 namespace tessellog {
 namespace {
@@ -16,112 +25,477 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
+struct Launch {
+  std::vector<std::string> args = {};
+  Bytes input = {};                             // standard input: a file holding these bytes
+  std::vector<int> closed = {};                 // descriptors the converter starts without
+  std::vector<std::string> env = {};            // "NAME=value" added to the environment
+  std::optional<std::string> stdout_file = {};  // standard output appended to this file
+};
+
 struct Outcome {
   int status = -1;
-  std::string out;
+  std::string out;  // standard output, unless it went to stdout_file
   std::string err;
 };
 
-// Runs the converter in `dir` with `args`; standard input is /dev/null and
-// standard output and error go to files, so neither is a terminal.
-Outcome RunConverter(const TempDir& dir, const std::vector<std::string>& args) {
-  const std::string out_path = dir.Path(".stdout"), err_path = dir.Path(".stderr");
+[[noreturn]] void ExecConverter(const std::vector<std::string>& args) {
   std::vector<std::string> argv_strings = {TESSELLOG_CONVERT_PATH};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_strings) argv.push_back(a.data());
   argv.push_back(nullptr);
+  ::execv(argv[0], argv.data());
+  ::_exit(127);
+}
+
+int WaitFor(pid_t pid) {
+  int wstatus = 0;
+  if (pid > 0 && ::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) {
+    return WEXITSTATUS(wstatus);
+  }
+  return -1;
+}
+
+// Runs the converter in `dir`; standard output and error go to files, so
+// neither is a terminal.
+Outcome RunConverter(const TempDir& dir, const Launch& launch) {
+  const std::string in_path = dir.Path(".stdin"), out_path = dir.Path(".stdout"),
+                    err_path = dir.Path(".stderr");
+  WriteFile(in_path, launch.input);
   const std::string folder = dir.Path("");
   const pid_t pid = ::fork();
   if (pid == 0) {
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = ::open(in_path.c_str(), O_RDONLY);
+    const int out = launch.stdout_file
+                        ? ::open(launch.stdout_file->c_str(), O_WRONLY | O_APPEND)
+                        : ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || ::chdir(folder.c_str()) != 0) ::_exit(127);
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
+    for (int fd : {in, out, err}) ::close(fd);
+    for (int fd : launch.closed) ::close(fd);
+    for (const std::string& e : launch.env) ::putenv(const_cast<char*>(e.c_str()));
+    ExecConverter(launch.args);
   }
   Outcome outcome;
-  int wstatus = 0;
-  if (pid > 0 && ::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) {
-    outcome.status = WEXITSTATUS(wstatus);
-  }
+  outcome.status = WaitFor(pid);
   outcome.out = ReadFile(out_path);
   outcome.err = ReadFile(err_path);
-  std::filesystem::remove(out_path);
-  std::filesystem::remove(err_path);
+  for (const std::string& path : {in_path, out_path, err_path}) std::filesystem::remove(path);
   return outcome;
 }
 
-const Bytes kTwoRecords = {197, 16, 40, 90, 0, 0, 255, 255};
-const std::string kTwoRows =
+Outcome RunConverter(const TempDir& dir, const std::vector<std::string>& args) {
+  return RunConverter(dir, Launch{.args = args});
+}
+
+std::string Text(const Bytes& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+// A 5-byte record with a 16-bit temperature.
+Bytes Record5(unsigned pos, unsigned shock, unsigned temp, unsigned lum) {
+  return {static_cast<std::uint8_t>((shock >> 8) << 6 | pos), static_cast<std::uint8_t>(shock),
+          static_cast<std::uint8_t>(temp), static_cast<std::uint8_t>(temp >> 8),
+          static_cast<std::uint8_t>(lum)};
+}
+
+const Bytes kEndMarker5 = {255, 255, 255, 0, 255};
+const Bytes kLog16 =
+    testing::Concat({Record5(5, 784, 2880, 90), Record5(0, 0, 2880, 255), kEndMarker5});
+const std::string kRows16 =
+    "Datum/Zeit\tLage\tTemp\tShock\tLum\tTrans\t\r\n"
+    "05.03/10:20:30\t000101\t22,50\t784\t53\t255\t\r\n"
+    "05.03/10:20:35\t000000\t22,50\t0\t255\t255\t\r\n";
+const std::string kHeaderOnly = kRows16.substr(0, kRows16.find("05.03"));
+
+// 4-byte records: 8 bytes, no whole number of 5-byte records.
+const Bytes kLog8 = {197, 16, 40, 90, 0, 0, 255, 255};
+const std::string kRows8 =
     "Datum/Zeit\tLage\tTemp\tShock\tLum\tTrans\t\r\n"
     "05.03/10:20:30\t000101\t40\t784\t53\t255\t\r\n"
     "05.03/10:20:35\t000000\t255\t0\t255\t255\t\r\n";
 
-TEST(ConvertBinary, PrintsItsVersion) {
+const std::string kStart = "--start=5.3 10:20:30";
+
+TEST(ConvertBinary, PrintsItsVersionAndAGermanHelp) {
   TempDir dir;
-  const Outcome o = RunConverter(dir, {"--version"});
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.out, "tessellog-convert 2.2\n");
+  const Outcome version = RunConverter(dir, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "tessellog-convert 2.2\n");
+  const Outcome help = RunConverter(dir, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Aufruf: tessellog-convert [OPTIONEN] LOGDATEI...", 0), 0u);
 }
 
-TEST(ConvertBinary, ConvertsIntoTheLogNameWithTxtExtension) {
+TEST(ConvertBinary, ReadsFiveByteRecordsByDefaultAndFourWith8BitTemp) {
   TempDir dir;
-  WriteFile(dir.Path("trip.bin"), kTwoRecords);
-  const Outcome o = RunConverter(dir, {"--start", "5.3 10:20:30", "trip.bin"});
+  WriteFile(dir.Path("trip.bin"), kLog16);
+  WriteFile(dir.Path("old.bin"), kLog8);
+  const Outcome o = RunConverter(dir, {kStart, "trip.bin"});
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err, "");  // not a terminal, and a short run: no progress lines
-  EXPECT_EQ(ReadFile(dir.Path("trip.txt")), kTwoRows);
+  EXPECT_EQ(ReadFile(dir.Path("trip.txt")), kRows16);
+
+  const Outcome old = RunConverter(dir, {kStart, "--8bit-temp", "old.bin"});
+  EXPECT_EQ(old.status, 0) << old.err;
+  EXPECT_EQ(old.err, "");
+  EXPECT_EQ(ReadFile(dir.Path("old.txt")), kRows8);
+}
+
+TEST(ConvertBinary, WarnsBeforeConvertingALogOfNoWholeNumberOfRecords) {
+  TempDir dir;
+  WriteFile(dir.Path("old.bin"), kLog8);
+  const Outcome o = RunConverter(dir, {kStart, "old.bin"});
+  EXPECT_EQ(o.status, 1);  // the last 5-byte record is cut off
+  EXPECT_EQ(o.err,
+            "tessellog-convert: old.bin: Warnung: 8 Bytes sind keine ganze Zahl von "
+            "5-Byte-Sätzen; stimmt die Satzlänge? (--8bit-temp liest 4-Byte-Sätze)\n"
+            "tessellog-convert: old.bin: Lesen nach Dateiende (EOF).\n");
+
+  // A warning, not a failure: a log with an end marker converts.
+  WriteFile(dir.Path("ragged.bin"), testing::Concat({kLog8, testing::kEndMarker4, {1, 2, 3}}));
+  const Outcome ragged = RunConverter(dir, {kStart, "--8bit-temp", "-q", "ragged.bin"});
+  EXPECT_EQ(ragged.status, 0);
+  EXPECT_EQ(ragged.err,
+            "tessellog-convert: ragged.bin: Warnung: 15 Bytes sind keine ganze Zahl von "
+            "4-Byte-Sätzen; stimmt die Satzlänge? (--16bit-temp liest 5-Byte-Sätze)\n");
+  EXPECT_EQ(ReadFile(dir.Path("ragged.txt")), kRows8);
 }
 
 TEST(ConvertBinary, ConvertsEachLogAndFailsIfAnyFailed) {
   TempDir dir;
-  WriteFile(dir.Path("good.bin"), kTwoRecords);
-  WriteFile(dir.Path("cut.bin"), {197, 16, 40, 90, 1, 2});
-  WriteFile(dir.Path("also.bin"), kTwoRecords);
+  WriteFile(dir.Path("good.bin"), kLog16);
+  WriteFile(dir.Path("cut.bin"), testing::Concat({Record5(5, 784, 2880, 90), {1, 2, 3}}));
+  WriteFile(dir.Path("also.bin"), kLog16);
+  std::filesystem::create_directory(dir.Path("folder.bin"));
   const Outcome o = RunConverter(
-      dir, {"-q", "--start=5.3 10:20:30", "good.bin", "missing.bin", "cut.bin", "also.bin"});
+      dir, {"-q", kStart, "good.bin", "missing.bin", "folder.bin", "cut.bin", "also.bin", "-n"});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err,
-            "tessellog-convert: missing.bin: Logdatei kann nicht geöffnet werden!\n"
+            "tessellog-convert: missing.bin: Logdatei kann nicht geöffnet werden: Datei nicht "
+            "gefunden\n"
+            "tessellog-convert: folder.bin: Logdatei kann nicht geöffnet werden: ist ein Ordner\n"
+            "tessellog-convert: cut.bin: Warnung: 8 Bytes sind keine ganze Zahl von "
+            "5-Byte-Sätzen; stimmt die Satzlänge? (--8bit-temp liest 4-Byte-Sätze)\n"
             "tessellog-convert: cut.bin: Lesen nach Dateiende (EOF).\n");
-  EXPECT_EQ(ReadFile(dir.Path("good.txt")), kTwoRows);
-  EXPECT_EQ(ReadFile(dir.Path("also.txt")), kTwoRows);
-  EXPECT_EQ(ReadFile(dir.Path("cut.txt")), kTwoRows.substr(0, kTwoRows.rfind("05.03")));
+  EXPECT_EQ(ReadFile(dir.Path("good.txt")), kRows16);
+  EXPECT_EQ(ReadFile(dir.Path("also.txt")), kRows16);
+  EXPECT_EQ(ReadFile(dir.Path("cut.txt")), kRows16.substr(0, kRows16.rfind("05.03")));
   EXPECT_FALSE(std::filesystem::exists(dir.Path("missing.txt")));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("folder.txt")));
 }
 
-TEST(ConvertBinary, OutputThatIsTheLogFails) {
+TEST(ConvertBinary, NamesTheCauseOfAFailedOpenOrCreate) {
   TempDir dir;
-  WriteFile(dir.Path("trip.txt"), kTwoRecords);
-  const Outcome o = RunConverter(dir, {"trip.txt"});
+  WriteFile(dir.Path("trip.bin"), kLog16);
+  WriteFile(dir.Path("locked.bin"), kLog16);
+  std::filesystem::permissions(dir.Path("locked.bin"), std::filesystem::perms::none);
+  WriteFile(dir.Path("taken.txt"), {});
+  std::filesystem::permissions(dir.Path("taken.txt"), std::filesystem::perms::owner_read);
+  const Outcome o = RunConverter(dir, {"-q", "-o", "no/such/folder.txt", "trip.bin"});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "tessellog-convert: trip.txt: Ausgabedatei kann nicht erstellt werden!\n");
-  EXPECT_EQ(ReadFile(dir.Path("trip.txt")), std::string(kTwoRecords.begin(), kTwoRecords.end()));
+  EXPECT_EQ(o.err,
+            "tessellog-convert: trip.bin: Ausgabedatei kann nicht erstellt werden: Ordner nicht "
+            "gefunden\n");
+
+  // Root reads and writes anything: the rights are checked as nobody.
+  ASSERT_TRUE(testing::GiveToNobody(dir.Path("")));
+  const auto report = testing::ReportAsNobody([&] {
+    const Outcome read = RunConverter(dir, {"-q", "locked.bin"});
+    const Outcome write = RunConverter(dir, {"-q", "-o", "taken.txt", "trip.bin"});
+    return std::to_string(read.status) + read.err + std::to_string(write.status) + write.err;
+  });
+  if (!report) GTEST_SKIP() << "no account nobody to test missing rights";
+  EXPECT_EQ(*report,
+            "1tessellog-convert: locked.bin: Logdatei kann nicht geöffnet werden: Zugriff "
+            "verweigert\n"
+            "1tessellog-convert: trip.bin: Ausgabedatei kann nicht erstellt werden: Zugriff "
+            "verweigert\n");
+}
+
+TEST(ConvertBinary, DashReadsStandardInputAndWritesStandardOutput) {
+  TempDir dir;
+  WriteFile(dir.Path("trip.bin"), kLog16);
+
+  const Outcome both = RunConverter(dir, Launch{.args = {kStart, "-", "-o", "-"}, .input = kLog16});
+  EXPECT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(both.out, kRows16);
+  EXPECT_EQ(both.err, "");
+
+  const Outcome in =
+      RunConverter(dir, Launch{.args = {kStart, "-", "-o", "piped.txt"}, .input = kLog16});
+  EXPECT_EQ(in.status, 0) << in.err;
+  EXPECT_EQ(ReadFile(dir.Path("piped.txt")), kRows16);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("-")));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("-.txt")));
+
+  // A table appended to a file already there keeps what was there.
+  WriteFile(dir.Path("all.txt"), {'o', 'l', 'd', '\n'});
+  const Outcome out = RunConverter(
+      dir, Launch{.args = {kStart, "trip.bin", "-o", "-"}, .stdout_file = dir.Path("all.txt")});
+  EXPECT_EQ(out.status, 0) << out.err;
+  EXPECT_EQ(ReadFile(dir.Path("all.txt")), "old\n" + kRows16);
+
+  const Outcome cut =
+      RunConverter(dir, Launch{.args = {kStart, "-", "-o", "-"}, .input = {1, 2, 3}});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(cut.out, kHeaderOnly);
+  EXPECT_EQ(cut.err, "tessellog-convert: (Standardeingabe): Lesen nach Dateiende (EOF).\n");
+}
+
+TEST(ConvertBinary, RefusesStandardStreamsThatCannotServe) {
+  TempDir dir;
+  WriteFile(dir.Path("trip.bin"), kLog16);
+  const struct {
+    Launch launch;
+    const char* message;
+  } cases[] = {
+      {{.args = {"-"}}, "die Standardeingabe (LOGDATEI „-“) braucht -o DATEI"},
+      {{.args = {"-", "-o", "-"}, .closed = {0}}, "die Standardeingabe ist geschlossen"},
+      {{.args = {"trip.bin", "-o", "-"}, .closed = {1}}, "die Standardausgabe ist geschlossen"},
+      {{.args = {"trip.bin", "-o", "-"}, .stdout_file = dir.Path("trip.bin")},
+       "die Standardausgabe ist die Logdatei „trip.bin“"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = RunConverter(dir, c.launch);
+    EXPECT_EQ(o.status, 2) << c.message;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+  }
+  EXPECT_EQ(ReadFile(dir.Path("trip.bin")), Text(kLog16));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("trip.txt")));
+}
+
+TEST(ConvertBinary, ClosedStandardStreamsNeverReceiveTheTable) {
+  // Started without standard output and error, the log and the table would
+  // get their numbers, and the error message would land in the table.
+  TempDir dir;
+  WriteFile(dir.Path("cut.bin"), testing::Concat({Record5(5, 784, 2880, 90), {1, 2, 3}}));
+  const Outcome o = RunConverter(dir, Launch{.args = {kStart, "cut.bin"}, .closed = {1, 2}});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(ReadFile(dir.Path("cut.txt")), kRows16.substr(0, kRows16.rfind("05.03")));
+}
+
+TEST(ConvertBinary, RefusesABatchThatWouldOverwriteAFileBeforeConvertingAny) {
+  TempDir dir;
+  WriteFile(dir.Path("first.bin"), kLog16);
+  WriteFile(dir.Path("a.bin"), kLog16);
+  WriteFile(dir.Path("a"), kLog16);
+  WriteFile(dir.Path("trip"), kLog16);
+  WriteFile(dir.Path("trip.txt"), kLog16);
+  const Outcome same = RunConverter(dir, {"first.bin", "a.bin", "a"});
+  EXPECT_EQ(same.status, 2);
+  EXPECT_EQ(same.err,
+            "tessellog-convert: „a.bin“ und „a“ schrieben beide die Tabelle „a.txt“\n"
+            "„tessellog-convert --help“ zeigt alle Optionen.\n");
+  const Outcome over = RunConverter(dir, {"first.bin", "trip", "trip.txt"});
+  EXPECT_EQ(over.status, 2);
+  EXPECT_NE(over.err.find("die Tabelle „trip.txt“ von „trip“ wäre die Logdatei „trip.txt“"),
+            std::string::npos)
+      << over.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("first.txt")));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("a.txt")));
+  EXPECT_EQ(ReadFile(dir.Path("trip.txt")), Text(kLog16));
+}
+
+TEST(ConvertBinary, OutputDirAndNoClobber) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.Path("logs/old"));
+  std::filesystem::create_directory(dir.Path("tables"));
+  WriteFile(dir.Path("logs/a.bin"), kLog16);
+  WriteFile(dir.Path("logs/old/b.bin"), kLog16);
+  const Outcome first =
+      RunConverter(dir, {kStart, "--output-dir", "tables", "logs/a.bin", "logs/old/b.bin"});
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(ReadFile(dir.Path("tables/a.txt")), kRows16);
+  EXPECT_EQ(ReadFile(dir.Path("tables/b.txt")), kRows16);
+
+  WriteFile(dir.Path("tables/a.txt"), {'m', 'i', 'n', 'e'});
+  std::filesystem::remove(dir.Path("tables/b.txt"));
+  const Outcome again =
+      RunConverter(dir, {kStart, "-n", "--output-dir=tables/", "logs/a.bin", "logs/old/b.bin"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err,
+            "tessellog-convert: logs/a.bin: übersprungen, die Tabelle „tables/a.txt“ gibt es "
+            "schon\n");
+  EXPECT_EQ(ReadFile(dir.Path("tables/a.txt")), "mine");
+  EXPECT_EQ(ReadFile(dir.Path("tables/b.txt")), kRows16);
+
+  const Outcome missing = RunConverter(dir, {"--output-dir", "nowhere", "logs/a.bin"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("„nowhere“ gibt es nicht"), std::string::npos) << missing.err;
+}
+
+TEST(ConvertBinary, SavedTakesTheWindowsSettingsAndLaterOptionsWin) {
+  TempDir dir;
+  WriteFile(dir.Path("old.bin"), kLog8);
+  const std::string config = dir.Path("config");
+  const Launch base{.args = {"--saved", "old.bin"}, .env = {"XDG_CONFIG_HOME=" + config}};
+
+  const Outcome none = RunConverter(dir, base);
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(none.err,
+            "tessellog-convert: --saved: keine gespeicherten Einstellungen in „" + config +
+                "/brindlework/tessellog.reg“; das Fenster speichert sie, wenn es geschlossen "
+                "wird\n„tessellog-convert --help“ zeigt alle Optionen.\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("old.txt")));
+
+  // The window last showed: 8-bit records, no transport column, ";" as
+  // separator, a start of 31.12 23:59:58, every second record.
+  auto values = testing::DefaultKeyValues();
+  for (testing::RawValue& v : values) {
+    if (v.name == "IncludeTrans") v.data = testing::Dword(0);
+    if (v.name == "DecimalSeparator") v.data = ";";
+    if (v.name == "StartMonth") v.data = "12";
+    if (v.name == "StartDay") v.data = "31";
+    if (v.name == "StartHour") v.data = "23";
+    if (v.name == "StartMinute") v.data = "59";
+    if (v.name == "StartSecond") v.data = "58";
+  }
+  {
+    auto store = MakeFileKeyStore(config + "/brindlework/tessellog.reg");
+    testing::PutValues(*store, values);
+  }
+  const Outcome saved = RunConverter(dir, base);
+  EXPECT_EQ(saved.status, 0) << saved.err;
+  EXPECT_EQ(ReadFile(dir.Path("old.txt")),
+            "Datum/Zeit\tLage\tTemp\tShock\tLum\t\r\n"
+            "31.12/23:59:58\t000101\t40\t784\t53\t\r\n"
+            "01.01/00:00:03\t000000\t255\t0\t255\t\r\n");
+
+  Launch changed = base;
+  changed.args = {"--saved", "--columns", "time,temp", "--start", "1.2 3:04:05", "old.bin"};
+  const Outcome over = RunConverter(dir, changed);
+  EXPECT_EQ(over.status, 0) << over.err;
+  EXPECT_EQ(ReadFile(dir.Path("old.txt")), "Zeit\tTemp\t\r\n03:04\t40\t\r\n03:04\t255\t\r\n");
+
+  for (testing::RawValue& v : values) {
+    if (v.name == "DecimalSeparator") v.data = "\t";
+  }
+  {
+    auto store = MakeFileKeyStore(config + "/brindlework/tessellog.reg");
+    testing::PutValues(*store, values);
+  }
+  const Outcome tab = RunConverter(dir, base);
+  EXPECT_EQ(tab.status, 2);
+  EXPECT_NE(tab.err.find("--saved: gespeichertes Dezimaltrennzeichen „\\x09“: ein Steuerzeichen"),
+            std::string::npos)
+      << tab.err;
+}
+
+TEST(ConvertBinary, NamesReachTheTerminalWithControlCharactersEscaped) {
+  TempDir dir;
+  const Outcome o = RunConverter(dir, {"-q", "evil\x1b]0;owned\x07\n.bin"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err,
+            "tessellog-convert: evil\\x1b]0;owned\\x07\\x0a.bin: Logdatei kann nicht geöffnet "
+            "werden: Datei nicht gefunden\n");
 }
 
 TEST(ConvertBinary, MalformedCommandLineWritesNothing) {
   TempDir dir;
-  WriteFile(dir.Path("trip.bin"), kTwoRecords);
+  WriteFile(dir.Path("trip.bin"), kLog16);
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"trip.bin", "--reduce", "x"},
                                              {"--columns", "date,colour", "trip.bin"},
                                              {"-o", "a.txt", "trip.bin", "trip.bin"},
+                                             {"--start", "31.13 25:61:61", "trip.bin"},
+                                             {"--decimal-separator", "\t", "trip.bin"},
                                              {}}) {
     const Outcome o = RunConverter(dir, args);
     EXPECT_EQ(o.status, 2) << o.err;
-    EXPECT_NE(o.err.find("tessellog-convert: "), std::string::npos);
-    EXPECT_NE(o.err.find("--help"), std::string::npos);
+    EXPECT_EQ(o.err.rfind("tessellog-convert: ", 0), 0u) << o.err;
+    EXPECT_NE(o.err.find("„tessellog-convert --help“ zeigt alle Optionen."), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.Path("trip.txt")));
     EXPECT_FALSE(std::filesystem::exists(dir.Path("a.txt")));
   }
-  const Outcome help = RunConverter(dir, {"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: tessellog-convert [OPTIONS] LOGFILE...", 0), 0u);
+}
+
+// A pseudo-terminal in raw mode, so that what the converter writes arrives
+// byte for byte.
+struct Terminal {
+  int master = -1;
+  std::string slave_name;
+  Terminal() {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
+    slave_name = ::ptsname(master);
+  }
+  ~Terminal() {
+    if (master >= 0) ::close(master);
+  }
+};
+
+// Runs the converter with standard error on a terminal, and standard output
+// too when `output_on_terminal`; returns what the terminal showed. An
+// argument "@terminal" becomes the terminal's name.
+std::string RunOnTerminal(const TempDir& dir, const std::vector<std::string>& args,
+                          bool output_on_terminal, int& status) {
+  Terminal terminal;
+  if (terminal.slave_name.empty()) return "<no terminal>";
+  // Held open here as well, so that reading the other end never meets a
+  // terminal without any user.
+  const int held = ::open(terminal.slave_name.c_str(), O_RDWR | O_NOCTTY);
+  termios mode{};
+  if (held < 0 || ::tcgetattr(held, &mode) != 0) return "<no terminal>";
+  ::cfmakeraw(&mode);
+  ::tcsetattr(held, TCSANOW, &mode);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open(dir.Path(".stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || ::chdir(dir.Path("").c_str()) != 0) ::_exit(127);
+    ::dup2(output_on_terminal ? held : out, 1);
+    ::dup2(held, 2);
+    ::close(held);
+    ::close(out);
+    ::close(terminal.master);
+    std::vector<std::string> named = args;
+    std::replace(named.begin(), named.end(), std::string("@terminal"), terminal.slave_name);
+    ExecConverter(named);
+  }
+  std::string shown;
+  char buffer[4096];
+  const auto drain = [&](int timeout_ms) {
+    pollfd ready{terminal.master, POLLIN, 0};
+    while (::poll(&ready, 1, timeout_ms) > 0) {
+      const ssize_t n = ::read(terminal.master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      shown.append(buffer, static_cast<std::size_t>(n));
+    }
+  };
+  int wstatus = 0;
+  while (::waitpid(pid, &wstatus, WNOHANG) == 0) drain(50);
+  drain(0);
+  ::close(held);
+  status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  return shown;
+}
+
+TEST(ConvertBinary, ProgressGoesToATerminalNeverIntoTheTable) {
+  TempDir dir;
+  std::vector<Bytes> records(250, Record5(1, 0, 100, 10));
+  WriteFile(dir.Path("long.bin"), testing::Concat(records));
+  int status = -1;
+  const std::string shown = RunOnTerminal(dir, {kStart, "long.bin", "-o", "-"}, false, status);
+  EXPECT_EQ(status, 0);
+  // The first counter text shows at once; the line is cleared at the end.
+  EXPECT_EQ(shown.rfind("\rlong.bin: Auswertung läuft... (Zeile 100)\x1b[K", 0), 0u) << shown;
+  EXPECT_TRUE(shown.ends_with("\r\x1b[K")) << shown;
+  const std::string table = ReadFile(dir.Path(".stdout"));
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 251);
+  EXPECT_EQ(table.find("Auswertung"), std::string::npos);
+
+  // Table and progress on one screen: the table alone.
+  const std::string screen = RunOnTerminal(dir, {kStart, "long.bin", "-o", "-"}, true, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(screen, table);
+  const std::string named =
+      RunOnTerminal(dir, {kStart, "long.bin", "-o", "@terminal"}, false, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(named, table);
 }
 
 }  // namespace

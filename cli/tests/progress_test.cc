@@ -12,9 +12,16 @@ struct Harness {
   explicit Harness(Mode mode)
       : reporter(
             "trip.bin", mode, [this](std::string_view s) { written += s; },
-            [this] { return std::chrono::steady_clock::time_point(now); }) {}
+            [this] {
+              ++clock_reads;
+              return std::chrono::steady_clock::time_point(now);
+            },
+            [](int error_number, bool creating) {
+              return "cause " + std::to_string(error_number) + (creating ? " creating" : "");
+            }) {}
   std::chrono::steady_clock::duration now{};
   std::string written;
+  int clock_reads = 0;
   ProgressReporter reporter;
 };
 
@@ -53,10 +60,51 @@ TEST(Progress, ErrorsClearTheLineAndMarkFailure) {
 
   Harness quiet(Mode::kQuiet);
   quiet.reporter.ShowStatus("Auswertung läuft... (Zeile 100)");
+  quiet.reporter.ShowProgress(200);
   quiet.reporter.ReportFailure("Lesen nach Dateiende (EOF)");
   quiet.reporter.Finish();
   EXPECT_EQ(quiet.written, "tessellog-convert: trip.bin: Lesen nach Dateiende (EOF).\n");
   EXPECT_TRUE(quiet.reporter.Failed());
+}
+
+TEST(Progress, CounterTextsFollowTheSameIntervals) {
+  Harness h(Mode::kTerminal);
+  h.reporter.ShowProgress(100);
+  h.now += 50ms;
+  h.reporter.ShowProgress(200);  // too soon
+  h.now += 60ms;
+  h.reporter.ShowProgress(300);
+  EXPECT_EQ(h.written,
+            "\rtrip.bin: Auswertung läuft... (Zeile 100)\x1b[K"
+            "\rtrip.bin: Auswertung läuft... (Zeile 300)\x1b[K");
+
+  // Quiet: not even the clock is read, let alone a text built.
+  Harness quiet(Mode::kQuiet);
+  const int reads = quiet.clock_reads;
+  for (std::uint64_t passes = 100; passes <= 100000; passes += 100) {
+    quiet.reporter.ShowProgress(passes);
+  }
+  EXPECT_EQ(quiet.clock_reads, reads);
+  EXPECT_EQ(quiet.written, "");
+}
+
+TEST(Progress, OpenErrorsNameTheirCause) {
+  Harness h(Mode::kQuiet);
+  h.reporter.ShowOpenError("Logdatei kann nicht geöffnet werden!", 2);
+  h.reporter.ShowOpenError("Ausgabedatei kann nicht erstellt werden!", 13);
+  h.reporter.ShowOpenError("Ausgabedatei kann nicht erstellt werden!", 0);
+  h.reporter.Note("Warnung: etwas");
+  EXPECT_EQ(h.written,
+            "tessellog-convert: trip.bin: Logdatei kann nicht geöffnet werden: cause 2\n"
+            "tessellog-convert: trip.bin: Ausgabedatei kann nicht erstellt werden: cause 13 "
+            "creating\n"
+            "tessellog-convert: trip.bin: Ausgabedatei kann nicht erstellt werden!\n"
+            "tessellog-convert: trip.bin: Warnung: etwas\n");
+  EXPECT_TRUE(h.reporter.Failed());
+
+  Harness note(Mode::kQuiet);
+  note.reporter.Note("übersprungen");
+  EXPECT_FALSE(note.reporter.Failed());
 }
 
 }  // namespace

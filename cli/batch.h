@@ -1,0 +1,29 @@
+// Which table each log of a command line goes to, checked before anything
+// is converted.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+
+namespace tessellog::cli {
+
+struct Job {
+  std::string log;    // a file name, or kStandardStream for standard input
+  std::string table;  // a file name, or kStandardStream for standard output
+};
+
+struct Plan {
+  std::vector<Job> jobs;  // in the order of the logs
+  std::string error;      // German; when set, nothing may be converted
+};
+
+// The table of each log: the -o name; else the log's name with ".txt" as its
+// extension, in the --output-dir folder when one is given. Refuses a command
+// line on which standard input has no -o, the --output-dir folder does not
+// exist, two logs would write the same table, or a table would be one of the
+// command line's logs (by any spelling, link or hard link). Touches nothing.
+Plan PlanJobs(const CommandLine& command_line);
+
+}  // namespace tessellog::cli

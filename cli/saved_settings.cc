@@ -1,0 +1,119 @@
+#include "saved_settings.h"
+
+#include <array>
+#include <cstdint>
+
+#include "enabling_rules.h"
+#include "error.h"
+#include "settings_store.h"
+#include "settings_view.h"
+#include "shown_name.h"
+
+namespace tessellog::cli {
+namespace {
+
+// The window's controls as values, with its handlers as far as they change
+// values.
+class StartedWindow final : public SettingsView {
+ public:
+  explicit StartedWindow(const StartTime& now) {
+    // The form's defaults.
+    Field(TextField::ReduceDataEdit) = "1";
+    Field(TextField::MaxShocksEdit) = "1023";
+    Field(TextField::TransportDelayEdit) = "60";
+    Field(TextField::TransportThresholdEdit) = "1";
+    Field(TextField::TransportMaxEdit) = "255";
+    Field(TextField::StretchLumEdit) = "1";
+    Field(TextField::StretchTempEdit) = "1";
+    checks_.fill(true);
+    Box(CheckBox::Use16BitTemp) = false;
+    // ReadDate: plain numbers, no handlers.
+    Field(TextField::MonthEdit) = std::to_string(now.month);
+    Field(TextField::DayEdit) = std::to_string(now.day);
+    Field(TextField::HourEdit) = std::to_string(now.hour);
+    Field(TextField::MinuteEdit) = std::to_string(now.minute);
+    Field(TextField::Secondedit) = std::to_string(now.second);
+  }
+
+  std::string Text(TextField field) const override { return texts_[Index(field)]; }
+  bool Checked(CheckBox box) const override { return checks_[Index(box)]; }
+  std::string DecimalSeparator() const override { return separator_; }
+
+  std::int32_t Top() const override { return top_; }
+  std::int32_t Left() const override { return left_; }
+  void SetTop(std::int32_t top) override { top_ = top; }
+  void SetLeft(std::int32_t left) override { left_ = left; }
+
+  void SetText(TextField field, const std::string& text) override {
+    if (Field(field) == text) return;
+    Field(field) = text;
+    if (RunsEnablingRules(field)) CheckEnable();
+  }
+  void SetChecked(CheckBox box, bool checked) override {
+    if (Box(box) == checked) return;
+    Box(box) = checked;
+    if (RunsEnablingRules(box)) CheckEnable();
+  }
+  void SetDecimalSeparator(const std::string& separator) override { separator_ = separator; }
+  bool Wide() const override { return wide_; }
+  void SetWide(bool wide) override { wide_ = wide; }
+
+ private:
+  static std::size_t Index(TextField field) { return static_cast<std::size_t>(field); }
+  static std::size_t Index(CheckBox box) { return static_cast<std::size_t>(box); }
+  std::string& Field(TextField field) { return texts_[Index(field)]; }
+  bool& Box(CheckBox box) { return checks_[Index(box)]; }
+
+  void CheckEnable() {
+    for (const FollowingBox& rule : kFollowingBoxes) Box(rule.box) = Box(rule.follows);
+  }
+
+  std::array<std::string, 14> texts_;
+  std::array<bool, 10> checks_{};
+  std::string separator_ = ",";
+  std::int32_t top_ = 334, left_ = 456;
+  bool wide_ = false;
+};
+
+// Forwards to the store and keeps what opening the key gave.
+class WatchedStore final : public KeyStore {
+ public:
+  explicit WatchedStore(KeyStore& store) : store_(store) {}
+  long CreateKey(std::unique_ptr<OpenKey>* key) override { return store_.CreateKey(key); }
+  long OpenExistingKey(std::unique_ptr<OpenKey>* key) override {
+    const long result = store_.OpenExistingKey(key);
+    opened_ = result;
+    return result;
+  }
+  std::optional<long> opened() const { return opened_; }
+
+ private:
+  KeyStore& store_;
+  std::optional<long> opened_;
+};
+
+}  // namespace
+
+SavedSettings LoadSavedSettings(KeyStore& store, const std::string& store_name,
+                                const StartTime& now) {
+  StartedWindow window(now);
+  WatchedStore watched(store);
+  const std::string where =
+      store_name.empty() ? " (kein Home-Ordner bekannt)" : " in " + Quoted(store_name);
+  try {
+    LoadSettings(watched, window);
+  } catch (const Error& e) {
+    return {std::nullopt, std::string(e.what()) + where};
+  }
+  if (watched.opened() == kKeyFileNotFound) {
+    return {std::nullopt, "keine gespeicherten Einstellungen" + where +
+                              "; das Fenster speichert sie, wenn es geschlossen wird"};
+  }
+  if (watched.opened() != kKeyOk) {
+    return {std::nullopt, "die gespeicherten Einstellungen" + where + " sind nicht lesbar"};
+  }
+  if (window.DecimalSeparator().empty()) window.SetDecimalSeparator(",");
+  return {ReadParameters(window), {}};
+}
+
+}  // namespace tessellog::cli

@@ -1,0 +1,109 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "system.h"
+
+namespace tessellog::cli::system {
+namespace {
+
+int Descriptor(Stream stream) {
+  return static_cast<int>(stream);
+}
+
+bool Stat(Stream stream, struct stat& st) {
+  return ::fstat(Descriptor(stream), &st) == 0;
+}
+
+}  // namespace
+
+ClosedStreams OpenClosedStandardStreams() {
+  bool closed[3] = {};
+  for (int fd = 0; fd < 3; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    closed[fd] = true;
+    // The lowest free number is taken, which is this one: the lower ones
+    // are open by now.
+    const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null != fd) {
+      // Without a null device nothing is safe to open; better stop at once.
+      ::_exit(127);
+    }
+  }
+  return {closed[0], closed[1], closed[2]};
+}
+
+bool IsTerminal(Stream stream) {
+  return ::isatty(Descriptor(stream)) == 1;
+}
+
+bool IsFolder(Stream stream) {
+  struct stat st;
+  return Stat(stream, st) && S_ISDIR(st.st_mode);
+}
+
+bool SameFile(Stream a, Stream b) {
+  struct stat sa, sb;
+  return Stat(a, sa) && Stat(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool IsFile(Stream stream, const std::string& name) {
+  struct stat ss, sn;
+  return Stat(stream, ss) && ::stat(name.c_str(), &sn) == 0 && ss.st_dev == sn.st_dev &&
+         ss.st_ino == sn.st_ino;
+}
+
+platform::FileHandle DuplicateStream(Stream stream) {
+  const int fd = ::fcntl(Descriptor(stream), F_DUPFD_CLOEXEC, 3);
+  return fd < 0 ? platform::kNoFile : fd;
+}
+
+StartTime LocalNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+std::string CauseText(int error_number, bool creating) {
+  switch (error_number) {
+    case ENOENT:
+      // Creating fails so only when a folder of the path is missing.
+      return creating ? "Ordner nicht gefunden" : "Datei nicht gefunden";
+    case EISDIR:
+      return "ist ein Ordner";
+    case EACCES:
+    case EPERM:
+      return "Zugriff verweigert";
+    case ENOTDIR:
+      return "ein Teil des Pfads ist kein Ordner";
+    case ENAMETOOLONG:
+      return "Name zu lang";
+    case ELOOP:
+      return "zu viele symbolische Verknüpfungen";
+    case EMFILE:
+    case ENFILE:
+      return "zu viele Dateien geöffnet";
+    case EROFS:
+      return "Dateisystem ist schreibgeschützt";
+    case ENOSPC:
+      return "Datenträger voll";
+    case EDQUOT:
+      return "Speicherkontingent erschöpft";
+    case EBUSY:
+    case ETXTBSY:
+      return "Datei ist belegt";
+    case EAGAIN:
+      return "Datei ist gesperrt";
+    case ENXIO:
+    case ENODEV:
+      return "Gerät nicht erreichbar";
+    default:
+      return "I/O-Fehler " + std::to_string(error_number);
+  }
+}
+
+}  // namespace tessellog::cli::system
