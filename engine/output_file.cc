@@ -25,7 +25,10 @@ void OutputFile::Adopt(platform::FileHandle handle) {
   if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
   end_ = buffer_.get();
   limit_ = end_ + kBufferSize;
-  file_size_ = 0;
+  // A handed-over handle may append to what its file holds (a shell's >>):
+  // a failed write must not cut into that.
+  std::uint64_t position = 0;
+  file_size_ = platform::WritePosition(handle, position) == 0 ? position : 0;
   failed_ = false;
 }
 

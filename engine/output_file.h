@@ -75,7 +75,8 @@ class OutputFile {
   std::unique_ptr<char[]> buffer_;
   char* end_ = nullptr;
   char* limit_ = nullptr;
-  std::uint64_t file_size_ = 0;  // bytes written to the file so far
+  std::uint64_t file_size_ =
+      0;  // where the file ends: the write position at hand-over plus what was written since
   bool failed_ = false;
 };
 

@@ -58,6 +58,10 @@ int Read(FileHandle handle, void* buffer, std::size_t size, std::size_t& got);
 // limit take what fits). Nothing is taken back.
 int Write(FileHandle handle, const void* data, std::size_t size, std::size_t& written);
 
+// Where the next write of `handle` lands: its offset, or the file's end for
+// a handle that appends. A pipe or device has no such place: that fails.
+int WritePosition(FileHandle handle, std::uint64_t& position);
+
 // Cuts a regular file to its first `size` bytes. A pipe or device has no
 // size to cut: that fails (and leaves it alone).
 int Truncate(FileHandle handle, std::uint64_t size);

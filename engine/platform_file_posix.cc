@@ -139,6 +139,24 @@ int Write(FileHandle handle, const void* data, std::size_t size, std::size_t& wr
   return 0;
 }
 
+int WritePosition(FileHandle handle, std::uint64_t& position) {
+  position = 0;
+  const int flags = ::fcntl(handle, F_GETFL);
+  if (flags == -1) return errno;
+  off_t at;
+  if ((flags & O_APPEND) != 0) {
+    struct stat st;
+    if (::fstat(handle, &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode)) return ESPIPE;
+    at = st.st_size;
+  } else {
+    at = ::lseek(handle, 0, SEEK_CUR);
+    if (at == -1) return errno;
+  }
+  position = static_cast<std::uint64_t>(at);
+  return 0;
+}
+
 int Truncate(FileHandle handle, std::uint64_t size) {
   int result;
   do {

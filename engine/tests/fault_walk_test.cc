@@ -2,6 +2,7 @@
 // size query, write and close of a run fails in turn, and the run must give
 // its message, close both files, keep the rows written before the failure
 // and leave the log alone. Then the faults a real system produces.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "as_nobody.h"
+#include "convert.h"
+#include "error.h"
 #include "log_reader.h"
 #include "output_file.h"
 #include "platform_file.h"
@@ -31,6 +34,7 @@ using testing::kLogFailure;
 using testing::kOutputFailure;
 using testing::OpenDescriptorCount;
 using testing::ReadFile;
+using testing::RecordingReporter;
 using testing::ReportAsNobody;
 using testing::RunConvert;
 using testing::RunResult;
@@ -323,6 +327,40 @@ TEST(RealFaults, FileSizeLimitKeepsEveryWholeRowUnderIt) {
     EXPECT_TRUE(r.output == expected)
         << "limit " << limit << ": " << r.output.size() << " bytes, expected " << expected.size();
   }
+}
+
+// A table handed over as an appending handle (a shell's >> on standard
+// output) keeps what its file held before: a failed write cuts the torn row
+// only, never into the earlier content.
+TEST(RealFaults, FailedWriteToAnAppendingHandleKeepsWhatTheFileHeld) {
+  platform::PrepareProcess();
+  TempDir dir;
+  WriteFile(dir.Path("log.bin"), MakeLog(30000, 4));
+  ConvertSettings settings = DefaultSettings(dir.Path("log.bin"), dir.Path("full.txt"));
+  const std::string full = RunConvert(settings).output;
+  const std::string before = "earlier table\r\n";
+  const std::string out = dir.Path("out.txt");
+  WriteFile(out, Bytes(before.begin(), before.end()));
+  const int table = ::open(out.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_NE(table, -1);
+  const std::size_t limit = before.size() + OutputFile::kBufferSize + 1;
+  rlimit previous{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+  rlimit limited = previous;
+  limited.rlim_cur = limit;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  RecordingReporter reporter;
+  std::string error;
+  try {
+    Convert(settings, reporter, platform::kNoFile, table);
+  } catch (const Error& e) {
+    error = e.what();
+  }
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &previous), 0);
+  EXPECT_EQ(error, "I/O-Fehler " + std::to_string(EFBIG));
+  const std::size_t rows_end = full.rfind('\n', limit - before.size() - 1) + 1;
+  EXPECT_TRUE(ReadFile(out) == before + full.substr(0, rows_end))
+      << ReadFile(out).size() << " bytes, expected " << before.size() + rows_end;
 }
 
 // The output names the log itself by another spelling or link: refused
