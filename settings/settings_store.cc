@@ -111,11 +111,9 @@ std::uint32_t ReadDword(OpenKey& key, const char* name) {
          static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
-// A text: size first; a missing value or one without data is the empty
-// text whatever its type. The window's texts are UTF-8; a stored text that
-// is not is one the original program stored in Windows-1252, and is read
-// as such, so that it shows right and a save writes it back whole.
-std::string ReadText(OpenKey& key, const char* name) {
+// A text's bytes: size first; a missing value or one without data is the
+// empty text whatever its type.
+std::string ReadTextBytes(OpenKey& key, const char* name) {
   std::uint32_t type = 0;
   std::uint32_t size = 0;
   if (key.QueryValue(name, &type, nullptr, &size) != kKeyOk || size == 0) return {};
@@ -126,7 +124,32 @@ std::string ReadText(OpenKey& key, const char* name) {
   data.resize(length < size ? length : size);
   const std::size_t zero = data.find('\0');
   if (zero != std::string::npos) data.resize(zero);
-  return TextAsUtf8(data);
+  return data;
+}
+
+// The window's texts are UTF-8; a stored text that is not is one the
+// original program stored in Windows-1252, and is read as such, so that it
+// shows right and a save writes it back whole.
+std::string ReadText(OpenKey& key, const char* name) {
+  return TextAsUtf8(ReadTextBytes(key, name));
+}
+
+// Whether a stored text that is not UTF-8 is a file name of this system,
+// kept byte for byte, rather than a text of the original program. On POSIX
+// systems a file name is any bytes, and the window keeps a name that is not
+// UTF-8 as it is (a Latin-1 name from an old medium), so that it still
+// names its file after a restart; such a name holds a "/" (the window
+// stores names absolute). The original program's names are Windows names
+// with "\" and never hold a "/".
+bool IsSystemFileName(TextField field, const std::string& bytes) {
+#ifdef _WIN32
+  static_cast<void>(field);
+  static_cast<void>(bytes);
+  return false;
+#else
+  return (field == TextField::InFile || field == TextField::Outfile) &&
+         bytes.find('/') != std::string::npos;
+#endif
 }
 
 // The first character of a text that ReadText gave, so well-formed UTF-8.
@@ -145,9 +168,12 @@ void LoadSetting(OpenKey& key, const StoredSetting& setting, SettingsView& view)
     case Target::kLeft:
       view.SetLeft(static_cast<std::int32_t>(ReadDword(key, setting.name)));
       return;
-    case Target::kText:
-      view.SetText(setting.field, ReadText(key, setting.name));
+    case Target::kText: {
+      const std::string bytes = ReadTextBytes(key, setting.name);
+      view.SetText(setting.field,
+                   IsSystemFileName(setting.field, bytes) ? bytes : TextAsUtf8(bytes));
       return;
+    }
     case Target::kSeparator:
       view.SetDecimalSeparator(FirstCharacter(ReadText(key, setting.name)));
       return;

@@ -226,7 +226,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "ber\xE2\x82\xAC.bin",
                      "\xC3\xBC"
                      "ber",
-                     kUtf16Path}),
+                     kUtf16Path},
+        // A name of this system that is not UTF-8 (Latin-1 from an old
+        // medium) still names its file: it keeps its bytes.
+        EncodingCase{
+            "FileNamesOfThisSystemKeepTheirBytes",
+            WindowsExport("hex(1):2f,6d,fc,6c,6c,2e,62,69,6e", "hex(1):2f,6d,fc,6c,6c,2e,74,78,74"),
+            "/m\xFCll.bin", "/m\xFCll.txt", kUtf16Path}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
