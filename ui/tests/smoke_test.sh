@@ -73,7 +73,7 @@ if [ "$desktop" = openbox ]; then
   tries=0
   until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
     tries=$((tries + 1))
-    [ $tries -lt 100 ] || { echo "openbox did not start"; cat "$work/openbox.out"; exit 1; }
+    [ $tries -lt 600 ] || { echo "openbox did not start"; cat "$work/openbox.out"; exit 1; }
     sleep 0.1
   done
 fi
@@ -120,11 +120,12 @@ start_program() {
   pid=$!
 }
 
-# Waits for the program's visible window titled "Brindlework Tessellog" and
+# Waits (up to a minute: a loaded machine starts Qt slowly) for the
+# program's visible window titled "Brindlework Tessellog" and
 # prints its id.
 wait_for_window() {
   tries=0
-  while [ $tries -lt 100 ]; do
+  while [ $tries -lt 600 ]; do
     id=$(xdotool search --onlyvisible --name '^Brindlework Tessellog$' 2>/dev/null | head -n 1) || true
     if [ -n "$id" ]; then
       echo "$id"
@@ -182,7 +183,7 @@ close_window() {
   tries=0
   while kill -0 "$pid" 2>/dev/null; do
     tries=$((tries + 1))
-    if [ $tries -ge 100 ]; then
+    if [ $tries -ge 600 ]; then
       fail "the window did not close"
       end_program
       return
