@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "log_record.h"
+
 namespace {
 
 struct ChildResult {
@@ -75,16 +77,13 @@ void WriteLog(const std::string& path, std::uint64_t records, int record_size) {
     const unsigned pos = (i / 5000) % 64;
     const unsigned temp = 15 + (i / 720) % 20 + noise % 3;
     const unsigned lum = (i / 3600) % 2 == 0 ? 40 + noise % 200 : 0;
-    chunk.push_back(static_cast<unsigned char>(((shock >> 8) << 6) | pos));
-    chunk.push_back(static_cast<unsigned char>(shock & 255));
-    if (record_size == 5) {
-      const unsigned temp16 = temp * 128 + (noise >> 8) % 128;
-      chunk.push_back(static_cast<unsigned char>(temp16 & 255));
-      chunk.push_back(static_cast<unsigned char>(temp16 >> 8));
-    } else {
-      chunk.push_back(static_cast<unsigned char>(temp));
-    }
-    chunk.push_back(static_cast<unsigned char>(lum));
+    const unsigned temp_value = record_size == 5 ? temp * 128 + (noise >> 8) % 128 : temp;
+    const tessellog::LogRecord record{
+        static_cast<std::uint8_t>(pos), static_cast<std::uint16_t>(shock),
+        static_cast<std::uint16_t>(temp_value), static_cast<std::uint8_t>(lum)};
+    const std::size_t at = chunk.size();
+    chunk.resize(at + static_cast<std::size_t>(record_size));
+    tessellog::EncodeRecord(record, static_cast<std::size_t>(record_size), &chunk[at]);
     if (chunk.size() >= (1 << 20)) {
       file.write(reinterpret_cast<const char*>(chunk.data()), static_cast<long>(chunk.size()));
       chunk.clear();

@@ -7,14 +7,14 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "batch.h"
 #include "command_line.h"
 #include "convert.h"
-#include "error.h"
+#include "file.h"
 #include "key_store.h"
 #include "log_record.h"
-#include "platform_file.h"
 #include "progress.h"
 #include "saved_settings.h"
 #include "shown_name.h"
@@ -136,7 +136,7 @@ bool ConvertOne(const CommandLine& command_line, const Job& job,
       IsStandardStream(job.log) ? "(Standardeingabe)" : cli::ShownName(job.log);
   ProgressReporter reporter(
       shown, ModeFor(command_line, job), WriteError,
-      [] { return std::chrono::steady_clock::now(); }, cli::system::CauseText);
+      [] { return std::chrono::steady_clock::now(); }, cli::CauseText);
   std::error_code error;
   if (command_line.no_clobber && !IsStandardStream(job.table) &&
       fs::exists(fs::symlink_status(job.table, error))) {
@@ -147,25 +147,20 @@ bool ConvertOne(const CommandLine& command_line, const Job& job,
   tessellog::ConvertSettings settings = run_settings;
   settings.InFile = job.log;
   settings.Outfile = job.table;
-  tessellog::platform::FileHandle log = tessellog::platform::kNoFile;
-  tessellog::platform::FileHandle table = tessellog::platform::kNoFile;
+  tessellog::platform::File log, table;
   if (IsStandardStream(job.log)) log = cli::system::DuplicateStream(Stream::kInput);
   if (IsStandardStream(job.table)) table = cli::system::DuplicateStream(Stream::kOutput);
   try {
-    if ((IsStandardStream(job.log) && log == tessellog::platform::kNoFile) ||
-        (IsStandardStream(job.table) && table == tessellog::platform::kNoFile)) {
+    if ((IsStandardStream(job.log) && !log.IsOpen()) ||
+        (IsStandardStream(job.table) && !table.IsOpen())) {
       reporter.ShowError("Standardeingabe oder -ausgabe nicht verfügbar");
     } else {
-      tessellog::Convert(settings, reporter, log, table);
-      log = table = tessellog::platform::kNoFile;  // the run closed them
+      tessellog::Convert(settings, reporter, tessellog::platform::SystemFiles(), std::move(log),
+                         std::move(table));
     }
-  } catch (const tessellog::Error& e) {
-    reporter.ReportFailure(e.what());
   } catch (const std::exception& e) {
+    // tessellog::Error and anything else that ended the run.
     reporter.ReportFailure(e.what());
-  }
-  for (auto handle : {log, table}) {
-    if (handle != tessellog::platform::kNoFile) tessellog::platform::Close(handle);
   }
   reporter.Finish();
   return !reporter.Failed();

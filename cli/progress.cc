@@ -1,5 +1,7 @@
 #include "progress.h"
 
+#include "system_error.h"
+
 namespace tessellog::cli {
 namespace {
 
@@ -74,6 +76,42 @@ void ProgressReporter::Note(const std::string& text) {
 
 void ProgressReporter::Finish() {
   ClearLine();
+}
+
+std::string CauseText(int error_number, bool creating) {
+  using platform::ErrorKind;
+  switch (platform::KindOf(error_number)) {
+    case ErrorKind::kNotFound:
+      // Creating fails so only when a folder of the path is missing.
+      return creating ? "Ordner nicht gefunden" : "Datei nicht gefunden";
+    case ErrorKind::kIsFolder:
+      return "ist ein Ordner";
+    case ErrorKind::kAccessDenied:
+      return "Zugriff verweigert";
+    case ErrorKind::kNotAFolder:
+      return "ein Teil des Pfads ist kein Ordner";
+    case ErrorKind::kNameTooLong:
+      return "Name zu lang";
+    case ErrorKind::kLinkLoop:
+      return "zu viele symbolische Verknüpfungen";
+    case ErrorKind::kTooManyFiles:
+      return "zu viele Dateien geöffnet";
+    case ErrorKind::kReadOnly:
+      return "Dateisystem ist schreibgeschützt";
+    case ErrorKind::kDiskFull:
+      return "Datenträger voll";
+    case ErrorKind::kQuotaExceeded:
+      return "Speicherkontingent erschöpft";
+    case ErrorKind::kBusy:
+      return "Datei ist belegt";
+    case ErrorKind::kLocked:
+      return "Datei ist gesperrt";
+    case ErrorKind::kNoDevice:
+      return "Gerät nicht erreichbar";
+    case ErrorKind::kOther:
+      break;
+  }
+  return "I/O-Fehler " + std::to_string(error_number);
 }
 
 }  // namespace tessellog::cli

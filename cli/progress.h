@@ -57,4 +57,9 @@ class ProgressReporter : public ConvertReporter {
   bool failed_ = false;
 };
 
+// What went wrong, in German, for the error number of a failed open
+// (`creating` false) or create: "Datei nicht gefunden", "ist ein Ordner",
+// "Zugriff verweigert", ...
+std::string CauseText(int error_number, bool creating);
+
 }  // namespace tessellog::cli

@@ -1,5 +1,5 @@
-// What tessellog-convert needs from the operating system beyond the engine's
-// file door: the standard streams, the clock and the texts of error numbers.
+// What tessellog-convert needs from the operating system beyond the file
+// layer: the standard streams and the clock.
 // system_posix.cc implements it; a Windows twin sits beside it. No other file
 // of the converter calls the system directly.
 #pragma once
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "command_line.h"
-#include "platform_file.h"
+#include "file.h"
 
 namespace tessellog::cli::system {
 
@@ -32,15 +32,10 @@ bool SameFile(Stream a, Stream b);
 bool IsFile(Stream stream, const std::string& name);
 
 // A handle of its own on the stream, for a run to take over and close while
-// the stream itself stays open; platform::kNoFile when none can be had.
-platform::FileHandle DuplicateStream(Stream stream);
+// the stream itself stays open; a closed File when none can be had.
+platform::File DuplicateStream(Stream stream);
 
 // The local date and time now.
 StartTime LocalNow();
-
-// What went wrong, in German, for the error number of a failed open
-// (`creating` false) or create: "Datei nicht gefunden", "ist ein Ordner",
-// "Zugriff verweigert", ...
-std::string CauseText(int error_number, bool creating);
 
 }  // namespace tessellog::cli::system

@@ -56,9 +56,8 @@ bool IsFile(Stream stream, const std::string& name) {
          ss.st_ino == sn.st_ino;
 }
 
-platform::FileHandle DuplicateStream(Stream stream) {
-  const int fd = ::fcntl(Descriptor(stream), F_DUPFD_CLOEXEC, 3);
-  return fd < 0 ? platform::kNoFile : fd;
+platform::File DuplicateStream(Stream stream) {
+  return platform::File(::fcntl(Descriptor(stream), F_DUPFD_CLOEXEC, 3));
 }
 
 StartTime LocalNow() {
@@ -66,44 +65,6 @@ StartTime LocalNow() {
   std::tm local{};
   localtime_r(&now, &local);
   return {local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
-}
-
-std::string CauseText(int error_number, bool creating) {
-  switch (error_number) {
-    case ENOENT:
-      // Creating fails so only when a folder of the path is missing.
-      return creating ? "Ordner nicht gefunden" : "Datei nicht gefunden";
-    case EISDIR:
-      return "ist ein Ordner";
-    case EACCES:
-    case EPERM:
-      return "Zugriff verweigert";
-    case ENOTDIR:
-      return "ein Teil des Pfads ist kein Ordner";
-    case ENAMETOOLONG:
-      return "Name zu lang";
-    case ELOOP:
-      return "zu viele symbolische Verknüpfungen";
-    case EMFILE:
-    case ENFILE:
-      return "zu viele Dateien geöffnet";
-    case EROFS:
-      return "Dateisystem ist schreibgeschützt";
-    case ENOSPC:
-      return "Datenträger voll";
-    case EDQUOT:
-      return "Speicherkontingent erschöpft";
-    case EBUSY:
-    case ETXTBSY:
-      return "Datei ist belegt";
-    case EAGAIN:
-      return "Datei ist gesperrt";
-    case ENXIO:
-    case ENODEV:
-      return "Gerät nicht erreichbar";
-    default:
-      return "I/O-Fehler " + std::to_string(error_number);
-  }
 }
 
 }  // namespace tessellog::cli::system

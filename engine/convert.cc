@@ -10,9 +10,11 @@
 
 #include "error.h"
 #include "io_failure.h"
+#include "log_clock.h"
 #include "log_reader.h"
 #include "output_file.h"
-#include "table_format.h"
+#include "row_formatter.h"
+#include "table_text.h"
 
 namespace tessellog {
 namespace {
@@ -208,28 +210,29 @@ void ConvertReporter::ShowOpenError(const std::string& text, int /*error_number*
   ShowError(text);
 }
 
-void Convert(const ConvertSettings& settings, ConvertReporter& reporter) {
-  Convert(settings, reporter, platform::kNoFile, platform::kNoFile);
+void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
+             platform::FileSystem& files) {
+  Convert(settings, reporter, files, platform::File(), platform::File());
 }
 
 void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
-             platform::FileHandle log_handle, platform::FileHandle table_handle) {
+             platform::FileSystem& files, platform::File log_file, platform::File table_file) {
   OutputFile table;  // owns an open table from here on, so every path closes it
-  if (table_handle != platform::kNoFile) table.Adopt(table_handle);
+  if (table_file.IsOpen()) table.Adopt(std::move(table_file));
   LogReader log;
   const std::size_t record_size =
       settings.Use16BitTemp ? kRecordSize16BitTemp : kRecordSize8BitTemp;
-  if (log_handle != platform::kNoFile) {
-    log.Adopt(log_handle, record_size);
-  } else if (const int error = log.Open(settings.InFile, record_size)) {
+  if (log_file.IsOpen()) {
+    log.Adopt(std::move(log_file), record_size);
+  } else if (const int error = log.Open(settings.InFile, record_size, files)) {
     ReportForeseenFailure(reporter, "Logdatei kann nicht geöffnet werden!", error);
     return;
   }
   if (!table.IsOpen()) {
-    const int error = settings.Outfile.empty() ? 0 : table.Create(settings.Outfile, log.Handle());
+    const int error =
+        settings.Outfile.empty() ? 0 : table.Create(settings.Outfile, log.Handle(), files);
     if (!table.IsOpen()) {
       ReportForeseenFailure(reporter, "Ausgabedatei kann nicht erstellt werden!", error);
-      log.CloseQuietly();
       return;
     }
   }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "convert_settings.h"
-#include "platform_file.h"
+#include "file.h"
 
 namespace tessellog {
 
@@ -44,15 +44,17 @@ std::string ProgressText(std::uint64_t passes);
 //
 // While the run lasts, the output is its own: a file another run writes, or
 // reads as its log, cannot be created; and the log is held against writers.
-// No open waits for the other end of a FIFO.
-void Convert(const ConvertSettings& settings, ConvertReporter& reporter);
+// No open waits for the other end of a FIFO. Both files are opened, read,
+// written and closed through `files`.
+void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
+             platform::FileSystem& files = platform::SystemFiles());
 
 // The same run with the log read from, or the table written to, a file that
-// is open already, such as a standard stream: `log` and `table` are handles
-// that the run takes over and closes, or platform::kNoFile for the file
-// named in `settings`. An open table is written from where it stands and is
-// never emptied; that it is not the log is the caller's to make sure.
-void Convert(const ConvertSettings& settings, ConvertReporter& reporter, platform::FileHandle log,
-             platform::FileHandle table);
+// is open already, such as a standard stream: `log` and `table` are files
+// that the run takes over and closes, or closed Files for the files named in
+// `settings`. An open table is written from where it stands and is never
+// emptied; that it is not the log is the caller's to make sure.
+void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
+             platform::FileSystem& files, platform::File log, platform::File table);
 
 }  // namespace tessellog

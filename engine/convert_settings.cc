@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "table_format.h"
+#include "table_text.h"
 
 namespace tessellog {
 namespace {

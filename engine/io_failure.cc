@@ -1,23 +1,21 @@
 #include "io_failure.h"
 
-#include <cerrno>
+#include "system_error.h"
 
 namespace tessellog {
 
 std::string IoMessage(const IoFailure& failure) {
   if (failure.IsEndOfFile()) return "Lesen nach Dateiende (EOF)";
   // Grouped by meaning: what the user can do about it.
-  switch (failure.ErrorNumber()) {
-    case ENOENT:
+  switch (platform::KindOf(failure.ErrorNumber())) {
+    case platform::ErrorKind::kNotFound:
       return "Datei nicht gefunden";
-    case ENOTDIR:
-    case ENAMETOOLONG:
+    case platform::ErrorKind::kNotAFolder:
+    case platform::ErrorKind::kNameTooLong:
       return "Ungültiger Dateiname";
-    case EMFILE:
-    case ENFILE:
+    case platform::ErrorKind::kTooManyFiles:
       return "Zu viele Dateien geöffnet";
-    case EACCES:
-    case EPERM:
+    case platform::ErrorKind::kAccessDenied:
       return "Dateizugriff verweigert";
     default:
       return "I/O-Fehler " + std::to_string(failure.ErrorNumber());

@@ -1,6 +1,8 @@
 #include "log_reader.h"
 
+#include <cassert>
 #include <cstring>
+#include <utility>
 
 namespace tessellog {
 
@@ -8,17 +10,18 @@ LogReader::~LogReader() {
   CloseQuietly();
 }
 
-int LogReader::Open(const std::string& name, std::size_t record_size) {
+int LogReader::Open(const std::string& name, std::size_t record_size, platform::FileSystem& files) {
   CloseQuietly();
   platform::FileHandle handle = platform::kNoFile;
-  if (int error = platform::OpenForReading(name, handle)) return error;
-  Adopt(handle, record_size);
+  if (int error = files.OpenForReading(name, handle)) return error;
+  Adopt(platform::File(handle, files), record_size);
   return 0;
 }
 
-void LogReader::Adopt(platform::FileHandle handle, std::size_t record_size) {
+void LogReader::Adopt(platform::File file, std::size_t record_size) {
+  assert(record_size == kRecordSize8BitTemp || record_size == kRecordSize16BitTemp);
   CloseQuietly();
-  handle_ = handle;
+  file_ = std::move(file);
   record_size_ = record_size == kRecordSize16BitTemp ? kRecordSize16BitTemp : kRecordSize8BitTemp;
   if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
   next_ = end_ = buffer_.get();
@@ -43,7 +46,7 @@ const unsigned char* LogReader::Refill() {
   while (static_cast<std::size_t>(end_ - next_) < record_size_) {
     std::size_t got = 0;
     const std::size_t room = kBufferSize - static_cast<std::size_t>(end_ - buffer_.get());
-    if (int error = platform::Read(handle_, end_, room, got)) Fail(IoFailure::System(error));
+    if (int error = file_.Read(end_, room, got)) Fail(IoFailure::System(error));
     if (got == 0) Fail(IoFailure::EndOfFile());
     end_ += got;
     bytes_read_ += got;
@@ -56,28 +59,23 @@ const unsigned char* LogReader::Refill() {
 bool LogReader::AtEndOfBuffer() {
   if (failed_) throw failure_;
   std::uint64_t size = 0;
-  if (int error = platform::FileSize(handle_, size)) Fail(IoFailure::System(error));
+  if (int error = file_.files().FileSize(file_.get(), size)) Fail(IoFailure::System(error));
   if (size != platform::kUnknownSize) return bytes_read_ >= size;
   // A pipe has no size: it is at its end when a read finds nothing more.
   std::size_t got = 0;
   next_ = end_ = buffer_.get();
-  if (int error = platform::Read(handle_, end_, kBufferSize, got)) Fail(IoFailure::System(error));
+  if (int error = file_.Read(end_, kBufferSize, got)) Fail(IoFailure::System(error));
   end_ += got;
   bytes_read_ += got;
   return got == 0;
 }
 
 void LogReader::Close() {
-  if (!IsOpen()) return;
-  const platform::FileHandle handle = handle_;
-  handle_ = platform::kNoFile;
-  if (int error = platform::Close(handle)) throw IoFailure::System(error);
+  if (int error = file_.Close()) throw IoFailure::System(error);
 }
 
 void LogReader::CloseQuietly() {
-  if (!IsOpen()) return;
-  platform::Close(handle_);
-  handle_ = platform::kNoFile;
+  file_.Reset();
 }
 
 }  // namespace tessellog

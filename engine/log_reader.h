@@ -1,14 +1,15 @@
 // Sequential reader of a log file through a fixed buffer.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "file.h"
 #include "io_failure.h"
 #include "log_record.h"
-#include "platform_file.h"
 
 namespace tessellog {
 
@@ -25,24 +26,20 @@ class LogReader {
   LogReader(const LogReader&) = delete;
   LogReader& operator=(const LogReader&) = delete;
 
-  // Opens `name` with `record_size` 4 or 5. Returns 0, or the system's error
-  // number (an empty name, a missing file and a directory all fail).
-  int Open(const std::string& name, std::size_t record_size);
+  // Opens `name` through `files` with `record_size` 4 or 5. Returns 0, or
+  // the system's error number (an empty name, a missing file and a
+  // directory all fail).
+  int Open(const std::string& name, std::size_t record_size,
+           platform::FileSystem& files = platform::SystemFiles());
 
-  // Takes over a handle that is open for reading already (a standard
-  // stream), to read from where it stands and close at the end.
-  void Adopt(platform::FileHandle handle, std::size_t record_size);
+  // Takes over a file that is open for reading already (a standard stream),
+  // to read from where it stands and close at the end. Every read and the
+  // close go through the file system the file belongs to.
+  void Adopt(platform::File file, std::size_t record_size);
 
-  // The next record. At the end of the file, also inside a record, throws
-  // IoFailure::EndOfFile().
-  LogRecord ReadRecord() { return DecodeRecord(TakeRecord(), record_size_); }
-
-  // Consumes the next record like ReadRecord and returns only its shock; an
-  // end marker here is a record like any other.
-  std::uint16_t SkipRecord() { return DecodeShock(TakeRecord()); }
-
-  // Consumes the next record like ReadRecord and returns its bytes, which
-  // stay valid until the next call of any reading operation.
+  // Consumes the next record and returns its bytes, which stay valid until
+  // the next call of any reading operation. At the end of the file, also
+  // inside a record, throws IoFailure::EndOfFile().
   const unsigned char* TakeRecord() {
     if (static_cast<std::size_t>(end_ - next_) >= record_size_) {
       const unsigned char* record = next_;
@@ -60,7 +57,10 @@ class LogReader {
   // The buffered bytes, for a caller that decodes the records BufferedRecords()
   // counts by itself and then hands back the end of what it consumed.
   const unsigned char* BufferedBytes() const { return next_; }
-  void ConsumeBufferedBytes(const unsigned char* end) { next_ = end; }
+  void ConsumeBufferedBytes(const unsigned char* end) {
+    assert(end >= next_ && end <= end_);
+    next_ = end;
+  }
 
   // True when every byte of the file has been consumed. Asks the system for
   // the size only once the buffer is used up.
@@ -72,15 +72,15 @@ class LogReader {
   // Releases the file if open, ignoring any failure.
   void CloseQuietly();
 
-  bool IsOpen() const { return handle_ != platform::kNoFile; }
-  platform::FileHandle Handle() const { return handle_; }
+  bool IsOpen() const { return file_.IsOpen(); }
+  platform::FileHandle Handle() const { return file_.get(); }
 
  private:
   const unsigned char* Refill();
   bool AtEndOfBuffer();
   [[noreturn]] void Fail(const IoFailure& failure);
 
-  platform::FileHandle handle_ = platform::kNoFile;
+  platform::File file_;
   std::size_t record_size_ = kRecordSize8BitTemp;
   std::unique_ptr<unsigned char[]> buffer_;
   const unsigned char* next_ = nullptr;  // first unconsumed byte

@@ -15,6 +15,7 @@
 // at the end of the file.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -22,7 +23,6 @@ namespace tessellog {
 
 inline constexpr std::size_t kRecordSize8BitTemp = 4;
 inline constexpr std::size_t kRecordSize16BitTemp = 5;
-inline constexpr std::size_t kLargestRecordSize = kRecordSize16BitTemp;
 
 inline constexpr std::uint8_t kPosMask = 0x3F;
 
@@ -88,16 +88,17 @@ inline LogRecord DecodeRecord(const unsigned char* bytes, std::size_t record_siz
                                              : DecodeRecord<kRecordSize8BitTemp>(bytes);
 }
 
-// The key of the bytes that `record` decodes from.
-inline std::uint32_t RecordKey(const LogRecord& record) {
-  return (record.Pos & kPosMask) | ((record.Shock & 0x300u) >> 2) | ((record.Shock & 0xFFu) << 8) |
-         ((record.Temp & 0xFFu) << 16) | (std::uint32_t{record.Lum} << 24);
-}
-
-// True for the end marker: Pos 63, Shock 1023, low temperature byte 255 and
-// Lum 255, which is the key of a marker's bytes.
-inline bool IsEndMarker(const LogRecord& record) {
-  return IsEndMarkerKey(RecordKey(record));
+// The `record_size` (4 or 5) bytes at `bytes` that DecodeRecord turns into
+// `record`: its inverse. A 4-byte record holds the temperature's low byte
+// only.
+inline void EncodeRecord(const LogRecord& record, std::size_t record_size, unsigned char* bytes) {
+  assert(record_size == kRecordSize8BitTemp || record_size == kRecordSize16BitTemp);
+  assert(record.Pos <= kPosMask && record.Shock < 1024);
+  bytes[0] = static_cast<unsigned char>(((record.Shock >> 8) << 6) | (record.Pos & kPosMask));
+  bytes[1] = static_cast<unsigned char>(record.Shock & 0xFFu);
+  bytes[2] = static_cast<unsigned char>(record.Temp & 0xFFu);
+  if (record_size == kRecordSize16BitTemp) bytes[3] = static_cast<unsigned char>(record.Temp >> 8);
+  bytes[record_size - 1] = record.Lum;
 }
 
 }  // namespace tessellog

@@ -1,9 +1,10 @@
 #include "output_file.h"
 
-#include <cerrno>
 #include <string_view>
+#include <utility>
 
 #include "io_failure.h"
+#include "system_error.h"
 
 namespace tessellog {
 
@@ -11,24 +12,25 @@ OutputFile::~OutputFile() {
   Abandon();
 }
 
-int OutputFile::Create(const std::string& name, platform::FileHandle must_differ) {
+int OutputFile::Create(const std::string& name, platform::FileHandle must_differ,
+                       platform::FileSystem& files) {
   Abandon();
   platform::FileHandle handle = platform::kNoFile;
-  if (int error = platform::CreateForWriting(name, must_differ, handle)) return error;
-  Adopt(handle);
+  if (int error = files.CreateForWriting(name, must_differ, handle)) return error;
+  Adopt(platform::File(handle, files));
   return 0;
 }
 
-void OutputFile::Adopt(platform::FileHandle handle) {
+void OutputFile::Adopt(platform::File file) {
   Abandon();
-  handle_ = handle;
+  file_ = std::move(file);
   if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
   end_ = buffer_.get();
   limit_ = end_ + kBufferSize;
   // A handed-over handle may append to what its file holds (a shell's >>):
   // a failed write must not cut into that.
   std::uint64_t position = 0;
-  file_size_ = platform::WritePosition(handle, position) == 0 ? position : 0;
+  file_size_ = file_.files().WritePosition(file_.get(), position) == 0 ? position : 0;
   failed_ = false;
 }
 
@@ -37,7 +39,7 @@ int OutputFile::WriteBuffer() {
   end_ = buffer_.get();
   if (size == 0) return 0;
   std::size_t written = 0;
-  const int error = platform::Write(handle_, buffer_.get(), size, written);
+  const int error = file_.Write(buffer_.get(), size, written);
   if (error == 0) {
     file_size_ += size;
     return 0;
@@ -48,7 +50,7 @@ int OutputFile::WriteBuffer() {
   const std::string_view taken(buffer_.get(), written);
   const std::size_t last_line_end = taken.rfind('\n');
   const std::size_t kept = last_line_end == std::string_view::npos ? 0 : last_line_end + 1;
-  if (kept < written) platform::Truncate(handle_, file_size_ + kept);
+  if (kept < written) file_.files().Truncate(file_.get(), file_size_ + kept);
   file_size_ += kept;
   return error;
 }
@@ -56,7 +58,7 @@ int OutputFile::WriteBuffer() {
 void OutputFile::Flush() {
   if (failed_) {  // nothing is written after a failure
     end_ = buffer_.get();
-    throw IoFailure::System(EIO);
+    throw IoFailure::System(platform::IoErrorNumber());
   }
   if (int error = WriteBuffer()) throw IoFailure::System(error);
 }
@@ -69,17 +71,14 @@ void OutputFile::Close() {
     Abandon();
     throw;
   }
-  const platform::FileHandle handle = handle_;
-  handle_ = platform::kNoFile;
-  if (int error = platform::Close(handle)) throw IoFailure::System(error);
+  if (int error = file_.Close()) throw IoFailure::System(error);
 }
 
 void OutputFile::Abandon() {
   if (!IsOpen()) return;
   if (!failed_) WriteBuffer();
   end_ = buffer_.get();
-  platform::Close(handle_);
-  handle_ = platform::kNoFile;
+  file_.Reset();
 }
 
 }  // namespace tessellog

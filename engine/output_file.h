@@ -1,6 +1,7 @@
 // The output table's file, written through a fixed buffer.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -8,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform_file.h"
+#include "file.h"
 
 namespace tessellog {
 
@@ -26,22 +27,28 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Creates or empties `name`. Returns 0, or the system's error number; a
-  // name that denotes the same file as `must_differ` fails before anything
-  // is emptied.
-  int Create(const std::string& name, platform::FileHandle must_differ);
+  // Creates or empties `name` through `files`. Returns 0, or the system's
+  // error number; a name that denotes the same file as `must_differ` fails
+  // before anything is emptied.
+  int Create(const std::string& name, platform::FileHandle must_differ,
+             platform::FileSystem& files = platform::SystemFiles());
 
-  // Takes over a handle that is open for writing already (a standard
-  // stream), to write from where it stands, never emptying it.
-  void Adopt(platform::FileHandle handle);
+  // Takes over a file that is open for writing already (a standard stream),
+  // to write from where it stands, never emptying it. Every write and the
+  // close go through the file system the file belongs to.
+  void Adopt(platform::File file);
 
   // Room for at least `size` bytes (at most kBufferSize) at the returned
   // pointer; Commit with the end of what was put there.
   char* Reserve(std::size_t size) {
+    assert(size <= kBufferSize);
     if (static_cast<std::size_t>(limit_ - end_) < size) Flush();
     return end_;
   }
-  void Commit(char* end) { end_ = end; }
+  void Commit(char* end) {
+    assert(end >= end_ && end <= limit_);
+    end_ = end;
+  }
 
   // Bytes that fit before the buffer must be written, and where they go.
   std::size_t Room() const { return static_cast<std::size_t>(limit_ - end_); }
@@ -64,19 +71,20 @@ class OutputFile {
   // then releases the file, ignoring every failure.
   void Abandon();
 
-  bool IsOpen() const { return handle_ != platform::kNoFile; }
+  bool IsOpen() const { return file_.IsOpen(); }
 
  private:
   // Writes the buffer; returns 0 or the system's error number, with the
   // file cut back to its last whole line.
   int WriteBuffer();
 
-  platform::FileHandle handle_ = platform::kNoFile;
+  platform::File file_;
   std::unique_ptr<char[]> buffer_;
   char* end_ = nullptr;
   char* limit_ = nullptr;
-  std::uint64_t file_size_ =
-      0;  // where the file ends: the write position at hand-over plus what was written since
+  // Where the file ends: the write position at hand-over plus what was
+  // written since.
+  std::uint64_t file_size_ = 0;
   bool failed_ = false;
 };
 

@@ -16,8 +16,9 @@
 #include "convert.h"
 #include "convert_settings.h"
 #include "error.h"
+#include "file_contents.h"
 #include "fuzz_support.h"
-#include "table_format.h"
+#include "row_formatter.h"
 
 namespace tessellog::fuzz {
 namespace {
@@ -227,10 +228,10 @@ void RunOne(const std::uint8_t* data, std::size_t size) {
   ByteReader in(data, size);
   ConvertSettings s = TakeSettings(in);
   const std::string_view log = in.Rest();
-  const std::string& folder = ScratchFolder();
+  const std::string& folder = ProcessFolder();
   s.InFile = folder + "/log.bin";
   s.Outfile = folder + "/table.txt";
-  WriteWholeFile(s.InFile, log);
+  testing::WriteFile(s.InFile, log);
 
   CountingReporter reporter;
   std::string error;
@@ -245,7 +246,7 @@ void RunOne(const std::uint8_t* data, std::size_t size) {
                             std::to_string(log.size()) + " bytes, ReduceData " +
                             std::to_string(s.ReduceData) + ", error \"" + error + "\"";
 
-  FUZZ_CHECK(ReadWholeFile(s.InFile) == log, setup);
+  FUZZ_CHECK(testing::ReadFile(s.InFile) == log, setup);
   FUZZ_CHECK(reporter.errors.empty(), setup);
   FUZZ_CHECK(error == (expected.end_of_file ? "Lesen nach Dateiende (EOF)" : ""), setup);
   FUZZ_CHECK(reporter.statuses.size() == expected.passes / 100, setup);
@@ -255,7 +256,7 @@ void RunOne(const std::uint8_t* data, std::size_t size) {
         setup);
   }
 
-  const std::string table = ReadWholeFile(s.Outfile);
+  const std::string table = testing::ReadFile(s.Outfile);
   const std::string header = ExpectedHeader(s);
   FUZZ_CHECK(table.compare(0, header.size(), header) == 0, setup);
   std::vector<std::string_view> lines = Split(std::string_view(table).substr(header.size()), '\n');

@@ -1,6 +1,7 @@
-// Pieces the fuzz targets share: a byte reader for the settings at the
-// input's front, a scratch folder made once per process, and a check that
-// stops the process with a message (libFuzzer then keeps the input).
+// Pieces the fuzz targets share beyond the tests' support: a byte reader for
+// the settings at the input's front, a scratch folder made once per process,
+// and a check that stops the process with a message (libFuzzer then keeps
+// the input).
 #pragma once
 
 #include <cstddef>
@@ -35,11 +36,10 @@ class ByteReader {
 
 // A folder of its own for this process, on /dev/shm when there is one (the
 // targets write files on every input), else under $TMPDIR or /tmp. Made on
-// first use; removed at a normal exit, or else by the next process.
-const std::string& ScratchFolder();
-
-void WriteWholeFile(const std::string& path, std::string_view bytes);
-std::string ReadWholeFile(const std::string& path);
+// first use; removed at a normal exit, or else by the next process: unlike
+// the tests' scratch folders, it must survive libFuzzer ending the process
+// without running any destructor.
+const std::string& ProcessFolder();
 
 // Prints `what` and the detail, then aborts.
 [[noreturn]] void Fail(const char* what, const std::string& detail);

@@ -10,6 +10,8 @@ import struct
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tools"))
+from log_record import encode_record  # noqa: E402
 
 # ---------------------------------------------------------------- convert
 # Input: flags (16 bits), TransportDelay, ReduceData, TransportThreshold,
@@ -29,11 +31,11 @@ def settings(flags, start=(3, 5, 10, 20, 30), separator=0, **params):
 
 
 def record4(pos, shock, temp, lum):
-    return bytes([((shock >> 8) << 6) | (pos & 63), shock & 255, temp & 255, lum & 255])
+    return encode_record(pos, shock, temp, lum, 4)
 
 
 def record5(pos, shock, temp, lum):
-    return bytes([((shock >> 8) << 6) | (pos & 63), shock & 255, temp & 255, temp >> 8, lum & 255])
+    return encode_record(pos, shock, temp, lum, 5)
 
 
 def trip(n, make=record4):

@@ -11,12 +11,13 @@
 #include <utility>
 
 #include "error.h"
+#include "file_contents.h"
 #include "fuzz_support.h"
 #include "key_store.h"
 #include "reg_file.h"
 #include "settings_store.h"
 #include "stored_value.h"
-#include "test_support.h"
+#include "window_stand_in.h"
 
 namespace tessellog::fuzz {
 namespace {
@@ -89,8 +90,8 @@ std::string Describe(const WindowState& state) {
 // The window state after loading the settings file `text` into a window in
 // its initial state; `message` gets the load's error, if any.
 WindowState LoadIntoFreshWindow(std::string_view text, std::string* message) {
-  const std::string path = ScratchFolder() + "/tessellog.reg";
-  WriteWholeFile(path, text);
+  const std::string path = ProcessFolder() + "/tessellog.reg";
+  testing::WriteFile(path, text);
   const auto store = MakeFileKeyStore(path);
   FakeSettingsView view(DefaultWindow());
   message->clear();

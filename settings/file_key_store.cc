@@ -20,6 +20,7 @@
 #include <thread>
 #include <utility>
 
+#include "file.h"
 #include "key_store.h"
 #include "reg_file.h"
 #include "stored_value.h"
@@ -38,25 +39,7 @@ constexpr std::size_t kMaxFileSize = 64 * 1024;
 // held longer belongs to a copy that hangs.
 constexpr std::chrono::milliseconds kLockWait{1500};
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { Reset(); }
-  int get() const { return fd_; }
-  // Hands the descriptor over to the caller.
-  int Release() { return std::exchange(fd_, -1); }
-  // Closes now and takes `fd` instead; false when the close reported an error.
-  bool Reset(int fd = -1) {
-    const int result = fd_ < 0 ? 0 : ::close(fd_);
-    fd_ = fd;
-    return result == 0;
-  }
-
- private:
-  int fd_;
-};
+using platform::File;
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -85,42 +68,19 @@ enum class ReadResult { kOk, kAbsent, kRefused };
 // itself not writable (a file made read-only keeps its values), or its
 // folder not writable (no save could replace it).
 ReadResult ReadWholeFile(const std::string& path, std::string* text) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (fd.get() < 0) {
+  File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!file.IsOpen()) {
     return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::kAbsent : ReadResult::kRefused;
   }
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
       static_cast<std::uint64_t>(info.st_size) > kMaxFileSize ||
       ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 ||
       ::faccessat(AT_FDCWD, FolderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
     return ReadResult::kRefused;
   }
-  text->clear();
-  char buffer[8192];
-  while (true) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n == 0) return ReadResult::kOk;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return ReadResult::kRefused;
-    }
-    text->append(buffer, static_cast<std::size_t>(n));
-    if (text->size() > kMaxFileSize) return ReadResult::kRefused;  // grew while read
-  }
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+  // Beyond the limit when the file grew while it was read.
+  return platform::ReadAll(file, *text, kMaxFileSize) ? ReadResult::kOk : ReadResult::kRefused;
 }
 
 // Makes the file and its name durable: its data, then the folder that
@@ -129,10 +89,10 @@ bool WriteAll(int fd, const std::string& text) {
 // either way.
 bool SyncFileAndFolder(const std::string& path) {
   bool synced = true;
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (file.get() >= 0 && ::fdatasync(file.get()) != 0 && errno != EINVAL) synced = false;
-  Descriptor dir(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
+  const File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (file.IsOpen() && ::fdatasync(file.get()) != 0 && errno != EINVAL) synced = false;
+  const File dir(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.IsOpen()) ::fsync(dir.get());
   return synced;
 }
 
@@ -158,19 +118,20 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
   static std::atomic<unsigned> counter{0};
   const std::string folder = FolderOf(path);
   std::string temp;
-  Descriptor fd;
-  for (int attempt = 0; attempt < 100 && fd.get() < 0; ++attempt) {
+  File file;
+  for (int attempt = 0; attempt < 100 && !file.IsOpen(); ++attempt) {
     temp = folder + "/" + TempPrefix(path) + std::to_string(::getpid()) + "-" +
            std::to_string(counter++);
-    fd.Reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd.get() < 0 && errno != EEXIST) return false;
+    file = File(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!file.IsOpen() && errno != EEXIST) return false;
   }
-  if (fd.get() < 0) return false;
+  if (!file.IsOpen()) return false;
 
   struct stat old {};
-  if (::stat(path.c_str(), &old) == 0) ::fchmod(fd.get(), old.st_mode & 07777);
-  const bool written = WriteAll(fd.get(), text);
-  if (!fd.Reset() || !written || !MoveOver(temp, path)) {
+  if (::stat(path.c_str(), &old) == 0) ::fchmod(file.get(), old.st_mode & 07777);
+  std::size_t written = 0;
+  const bool whole = file.Write(text.data(), text.size(), written) == 0;
+  if (file.Close() != 0 || !whole || !MoveOver(temp, path)) {
     ::unlink(temp.c_str());
     return false;
   }
@@ -212,11 +173,11 @@ long Guarded(long failure, Call call) noexcept {
 
 class FileOpenKey final : public OpenKey {
  public:
-  // `lock` < 0: opened for loading only. `text` is the file's content as
-  // read, `replaced` whether this key already replaced the file.
-  FileOpenKey(std::string path, int lock, std::string text, RegDocument document, bool replaced)
+  // A closed `lock`: opened for loading only. `text` is the file's content
+  // as read, `replaced` whether this key already replaced the file.
+  FileOpenKey(std::string path, File lock, std::string text, RegDocument document, bool replaced)
       : path_(std::move(path)),
-        lock_(lock),
+        lock_(std::move(lock)),
         text_(std::move(text)),
         document_(std::move(document)),
         replaced_(replaced) {}
@@ -225,7 +186,7 @@ class FileOpenKey final : public OpenKey {
   long SetValue(const std::string& name, std::uint32_t type, const void* data,
                 std::uint32_t size) override {
     if (closed_) return kKeyInvalidHandle;
-    if (lock_.get() < 0) return kKeyAccessDenied;
+    if (!lock_.IsOpen()) return kKeyAccessDenied;
     return Guarded(kKeyWriteFault, [&] {
       StoredValue value{type, {}};
       if (!TakeData(data, size, &value.data)) return kKeyInvalidParameter;
@@ -265,7 +226,7 @@ class FileOpenKey final : public OpenKey {
 
  private:
   std::string path_;
-  Descriptor lock_;
+  File lock_;
   std::string text_;
   RegDocument document_;
   bool replaced_;  // since the last sync
@@ -283,7 +244,7 @@ class FileOpenKey final : public OpenKey {
 // thread of its own that the save can stop waiting for; a loop of
 // non-blocking tries would lose every time to a copy that saves over and
 // over, since that copy takes the lock again at once.
-bool TakeSaveLock(Descriptor* lock, bool* locked) {
+bool TakeSaveLock(File* lock, bool* locked) {
   *locked = false;
   if (::flock(lock->get(), LOCK_EX | LOCK_NB) == 0) {
     *locked = true;
@@ -339,8 +300,8 @@ class FileKeyStore final : public KeyStore {
     std::error_code error;
     std::filesystem::create_directories(FolderOf(path_), error);
     if (error) return kKeyAccessDenied;
-    Descriptor lock(::open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-    if (lock.get() < 0) return kKeyAccessDenied;
+    File lock(::open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (!lock.IsOpen()) return kKeyAccessDenied;
     bool locked = false;
     if (!TakeSaveLock(&lock, &locked)) return kKeyAccessDenied;
     const std::string target = ResolveLink(path_);
@@ -372,7 +333,7 @@ class FileKeyStore final : public KeyStore {
       replaced = true;
     }
     // The open key owns the lock from here on, until it is closed.
-    *key = std::make_unique<FileOpenKey>(target, lock.Release(), std::move(text),
+    *key = std::make_unique<FileOpenKey>(target, std::move(lock), std::move(text),
                                          std::move(document), replaced);
     return kKeyOk;
   }
@@ -393,7 +354,8 @@ class FileKeyStore final : public KeyStore {
     // A file without the key's section (empty, only a header, other keys)
     // is an absent key.
     if (!document.HasKey()) return kKeyFileNotFound;
-    *key = std::make_unique<FileOpenKey>(target, -1, std::move(text), std::move(document), false);
+    *key =
+        std::make_unique<FileOpenKey>(target, File(), std::move(text), std::move(document), false);
     return kKeyOk;
   }
 

@@ -7,6 +7,7 @@
 
 #include "error.h"
 #include "text_encoding.h"
+#include "utf8.h"
 
 namespace tessellog {
 namespace {
@@ -152,14 +153,6 @@ bool IsSystemFileName(TextField field, const std::string& bytes) {
 #endif
 }
 
-// The first character of a text that ReadText gave, so well-formed UTF-8.
-std::string FirstCharacter(const std::string& text) {
-  if (text.empty()) return {};
-  const auto lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  return text.substr(0, length);
-}
-
 void LoadSetting(OpenKey& key, const StoredSetting& setting, SettingsView& view) {
   switch (setting.target) {
     case Target::kTop:
@@ -175,7 +168,7 @@ void LoadSetting(OpenKey& key, const StoredSetting& setting, SettingsView& view)
       return;
     }
     case Target::kSeparator:
-      view.SetDecimalSeparator(FirstCharacter(ReadText(key, setting.name)));
+      view.SetDecimalSeparator(std::string(FirstCharacter(ReadText(key, setting.name))));
       return;
     case Target::kCheck:
       view.SetChecked(setting.box, ReadDword(key, setting.name) != 0);

@@ -6,10 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace tessellog {
+#include "utf8.h"
 
-// Well-formed UTF-8: no overlong forms, surrogates, stray or cut sequences.
-bool IsUtf8(std::string_view bytes);
+namespace tessellog {
 
 // Windows-1252 bytes as UTF-8. Every byte has a character, the five bytes
 // that code page leaves unassigned their C1 control, so no byte is lost.

@@ -10,7 +10,10 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "tools"))
+from log_record import encode_record  # noqa: E402
 from reference_model import COLUMNS, Settings, cli_arguments, convert  # noqa: E402
 
 MONTH_LENGTHS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31]
@@ -77,13 +80,16 @@ def random_log(rng, s):
     records = []
     for _ in range(count):
         shock = 0 if rng.random() < 0.85 else rng.randrange(1024)
-        record = [(shock >> 8) << 6 | rng.randrange(64), shock & 255]
-        record += [rng.randrange(256) for _ in range(size - 2)]
+        pos = rng.randrange(64)
+        temp_low, *temp_high, lum = [rng.randrange(256) for _ in range(size - 2)]
+        record = encode_record(pos, shock, temp_low | (temp_high[0] << 8 if temp_high else 0), lum,
+                               size)
         if rng.random() < 0.002:
-            record = [255] * size
+            marker = [255] * size
             if size == 5 and rng.random() < 0.5:
-                record[3] = rng.randrange(256)
-        records.append(bytes(record))
+                marker[3] = rng.randrange(256)
+            record = bytes(marker)
+        records.append(record)
     data = b"".join(records)
     if rng.random() < 0.2:
         data += bytes(rng.randrange(256) for _ in range(rng.randrange(1, size)))

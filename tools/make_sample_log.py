@@ -16,7 +16,8 @@ bytes.
 import argparse
 import math
 import random
-import struct
+
+from log_record import encode_record, is_end_marker
 
 RECORDS_PER_HOUR = 3600 // 5
 START_HOUR = 6.0
@@ -53,17 +54,16 @@ def daylight(clock_hour):
 
 def record(pos, shock, temp, lum, temp16):
     shock = max(0, min(1023, shock))
-    byte0 = (shock >> 8) << 6 | (pos & 63)
     lum = max(0, min(255, int(round(lum))))
     if temp16:
         temp = max(0, min(65535, int(round(temp * 128))))
-        temp_bytes = struct.pack("<H", temp)
     else:
         temp = max(0, min(255, int(round(temp))))
-        temp_bytes = struct.pack("B", temp)
-    if byte0 == 255 and shock & 255 == 255 and temp_bytes[0] == 255 and lum == 255:
-        lum = 254  # only the last record may be the end marker
-    return struct.pack("BB", byte0, shock & 255) + temp_bytes + struct.pack("B", lum)
+    size = 5 if temp16 else 4
+    data = encode_record(pos & 63, shock, temp, lum, size)
+    if is_end_marker(data):
+        data = encode_record(pos & 63, shock, temp, 254, size)  # only the last record may end the log
+    return data
 
 
 def make_log(hours, seed, temp16=True):

@@ -109,6 +109,7 @@ TForm1::TForm1(Services services)
                            Qt::WindowCloseButtonHint),
       services_(std::move(services)) {
   if (!services_.clock) services_.clock = [] { return QDateTime::currentDateTime(); };
+  if (services_.files == nullptr) services_.files = &platform::SystemFiles();
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(kApplicationTitle);
   setFont(WindowFont());
@@ -644,7 +645,7 @@ void TForm1::RunButtonClick() {
       ShowStatus(ToStd(kFailureStatus));
       ShowError(refusal);
     } else {
-      Convert(settings, *this);
+      Convert(settings, *this, *services_.files);
     }
   } catch (...) {
     failure = std::current_exception();

@@ -12,6 +12,7 @@
 
 #include "choosers.h"
 #include "convert.h"
+#include "file.h"
 #include "key_store.h"
 #include "message_boxes.h"
 #include "settings_view.h"
@@ -55,7 +56,8 @@ class TForm1 : public QWidget, public SettingsView, public ConvertReporter {
     // Command-line arguments, program name and options excluded, as the
     // system passed them; the first names a log.
     std::vector<std::string> arguments;
-    std::function<QDateTime()> clock;  // local date and time; empty: the machine's
+    std::function<QDateTime()> clock;       // local date and time; empty: the machine's
+    platform::FileSystem* files = nullptr;  // what a run reads and writes; null: the system's
   };
 
   // Builds every control in the standard layout and its defaults, then runs

@@ -17,11 +17,11 @@
 #endif
 
 #include "choosers.h"
+#include "file.h"
 #include "key_store.h"
 #include "logunit.h"
 #include "message_boxes.h"
 #include "pictures.h"
-#include "platform_file.h"
 #include "program_arguments.h"
 
 #ifndef _WIN32

@@ -1,15 +1,15 @@
 #include "batch.h"
+#include "file_contents.h"
+#include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "engine/tests/test_support.h"
-
 namespace tessellog::cli {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchFolder;
 using testing::WriteFile;
 
 struct Case {
@@ -20,11 +20,11 @@ struct Case {
 };
 
 TEST(Batch, TablesAndTheCommandLinesThatWouldOverwriteAFile) {
-  TempDir dir;
+  ScratchFolder dir;
   const std::string d = dir.Path("");
   WriteFile(dir.Path("trip.bin"), {1, 2, 3, 4});
   WriteFile(dir.Path("trip.txt"), {1, 2, 3, 4});
-  WriteFile(dir.Path("plain"), {});
+  WriteFile(dir.Path("plain"), "");
   std::filesystem::create_directory(dir.Path("out"));
   std::filesystem::create_directory(dir.Path("sub"));
   std::filesystem::create_symlink(dir.Path("trip.bin"), dir.Path("link.txt"));

@@ -12,17 +12,19 @@
 #include <filesystem>
 #include <optional>
 
-#include "engine/tests/as_nobody.h"
-#include "engine/tests/test_support.h"
+#include "as_nobody.h"
+#include "file_contents.h"
 #include "key_store.h"
-#include "settings/tests/test_support.h"
+#include "key_values.h"
+#include "log_bytes.h"
+#include "scratch_folder.h"
 
 namespace tessellog {
 namespace {
 
 using testing::Bytes;
 using testing::ReadFile;
-using testing::TempDir;
+using testing::ScratchFolder;
 using testing::WriteFile;
 
 struct Launch {
@@ -59,7 +61,7 @@ int WaitFor(pid_t pid) {
 
 // Runs the converter in `dir`; standard output and error go to files, so
 // neither is a terminal.
-Outcome RunConverter(const TempDir& dir, const Launch& launch) {
+Outcome RunConverter(const ScratchFolder& dir, const Launch& launch) {
   const std::string in_path = dir.Path(".stdin"), out_path = dir.Path(".stdout"),
                     err_path = dir.Path(".stderr");
   WriteFile(in_path, launch.input);
@@ -88,7 +90,7 @@ Outcome RunConverter(const TempDir& dir, const Launch& launch) {
   return outcome;
 }
 
-Outcome RunConverter(const TempDir& dir, const std::vector<std::string>& args) {
+Outcome RunConverter(const ScratchFolder& dir, const std::vector<std::string>& args) {
   return RunConverter(dir, Launch{.args = args});
 }
 
@@ -122,7 +124,7 @@ const std::string kRows8 =
 const std::string kStart = "--start=5.3 10:20:30";
 
 TEST(ConvertBinary, PrintsItsVersionAndAGermanHelp) {
-  TempDir dir;
+  ScratchFolder dir;
   const Outcome version = RunConverter(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "tessellog-convert 2.2\n");
@@ -132,7 +134,7 @@ TEST(ConvertBinary, PrintsItsVersionAndAGermanHelp) {
 }
 
 TEST(ConvertBinary, ReadsFiveByteRecordsByDefaultAndFourWith8BitTemp) {
-  TempDir dir;
+  ScratchFolder dir;
   WriteFile(dir.Path("trip.bin"), kLog16);
   WriteFile(dir.Path("old.bin"), kLog8);
   const Outcome o = RunConverter(dir, {kStart, "trip.bin"});
@@ -147,7 +149,7 @@ TEST(ConvertBinary, ReadsFiveByteRecordsByDefaultAndFourWith8BitTemp) {
 }
 
 TEST(ConvertBinary, WarnsBeforeConvertingALogOfNoWholeNumberOfRecords) {
-  TempDir dir;
+  ScratchFolder dir;
   WriteFile(dir.Path("old.bin"), kLog8);
   const Outcome o = RunConverter(dir, {kStart, "old.bin"});
   EXPECT_EQ(o.status, 1);  // the last 5-byte record is cut off
@@ -167,7 +169,7 @@ TEST(ConvertBinary, WarnsBeforeConvertingALogOfNoWholeNumberOfRecords) {
 }
 
 TEST(ConvertBinary, ConvertsEachLogAndFailsIfAnyFailed) {
-  TempDir dir;
+  ScratchFolder dir;
   WriteFile(dir.Path("good.bin"), kLog16);
   WriteFile(dir.Path("cut.bin"), testing::Concat({Record5(5, 784, 2880, 90), {1, 2, 3}}));
   WriteFile(dir.Path("also.bin"), kLog16);
@@ -190,11 +192,11 @@ TEST(ConvertBinary, ConvertsEachLogAndFailsIfAnyFailed) {
 }
 
 TEST(ConvertBinary, NamesTheCauseOfAFailedOpenOrCreate) {
-  TempDir dir;
+  ScratchFolder dir;
   WriteFile(dir.Path("trip.bin"), kLog16);
   WriteFile(dir.Path("locked.bin"), kLog16);
   std::filesystem::permissions(dir.Path("locked.bin"), std::filesystem::perms::none);
-  WriteFile(dir.Path("taken.txt"), {});
+  WriteFile(dir.Path("taken.txt"), "");
   std::filesystem::permissions(dir.Path("taken.txt"), std::filesystem::perms::owner_read);
   const Outcome o = RunConverter(dir, {"-q", "-o", "no/such/folder.txt", "trip.bin"});
   EXPECT_EQ(o.status, 1);
@@ -218,7 +220,7 @@ TEST(ConvertBinary, NamesTheCauseOfAFailedOpenOrCreate) {
 }
 
 TEST(ConvertBinary, DashReadsStandardInputAndWritesStandardOutput) {
-  TempDir dir;
+  ScratchFolder dir;
   WriteFile(dir.Path("trip.bin"), kLog16);
 
   const Outcome both = RunConverter(dir, Launch{.args = {kStart, "-", "-o", "-"}, .input = kLog16});
@@ -248,7 +250,7 @@ TEST(ConvertBinary, DashReadsStandardInputAndWritesStandardOutput) {
 }
 
 TEST(ConvertBinary, RefusesStandardStreamsThatCannotServe) {
-  TempDir dir;
+  ScratchFolder dir;
   WriteFile(dir.Path("trip.bin"), kLog16);
   const struct {
     Launch launch;
@@ -272,7 +274,7 @@ TEST(ConvertBinary, RefusesStandardStreamsThatCannotServe) {
 TEST(ConvertBinary, ClosedStandardStreamsNeverReceiveTheTable) {
   // Started without standard output and error, the log and the table would
   // get their numbers, and the error message would land in the table.
-  TempDir dir;
+  ScratchFolder dir;
   WriteFile(dir.Path("cut.bin"), testing::Concat({Record5(5, 784, 2880, 90), {1, 2, 3}}));
   const Outcome o = RunConverter(dir, Launch{.args = {kStart, "cut.bin"}, .closed = {1, 2}});
   EXPECT_EQ(o.status, 1);
@@ -280,7 +282,7 @@ TEST(ConvertBinary, ClosedStandardStreamsNeverReceiveTheTable) {
 }
 
 TEST(ConvertBinary, RefusesABatchThatWouldOverwriteAFileBeforeConvertingAny) {
-  TempDir dir;
+  ScratchFolder dir;
   WriteFile(dir.Path("first.bin"), kLog16);
   WriteFile(dir.Path("a.bin"), kLog16);
   WriteFile(dir.Path("a"), kLog16);
@@ -302,7 +304,7 @@ TEST(ConvertBinary, RefusesABatchThatWouldOverwriteAFileBeforeConvertingAny) {
 }
 
 TEST(ConvertBinary, OutputDirAndNoClobber) {
-  TempDir dir;
+  ScratchFolder dir;
   std::filesystem::create_directories(dir.Path("logs/old"));
   std::filesystem::create_directory(dir.Path("tables"));
   WriteFile(dir.Path("logs/a.bin"), kLog16);
@@ -330,7 +332,7 @@ TEST(ConvertBinary, OutputDirAndNoClobber) {
 }
 
 TEST(ConvertBinary, SavedTakesTheWindowsSettingsAndLaterOptionsWin) {
-  TempDir dir;
+  ScratchFolder dir;
   WriteFile(dir.Path("old.bin"), kLog8);
   const std::string config = dir.Path("config");
   const Launch base{.args = {"--saved", "old.bin"}, .env = {"XDG_CONFIG_HOME=" + config}};
@@ -387,7 +389,7 @@ TEST(ConvertBinary, SavedTakesTheWindowsSettingsAndLaterOptionsWin) {
 }
 
 TEST(ConvertBinary, NamesReachTheTerminalWithControlCharactersEscaped) {
-  TempDir dir;
+  ScratchFolder dir;
   const Outcome o = RunConverter(dir, {"-q", "evil\x1b]0;owned\x07\n.bin"});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err,
@@ -396,7 +398,7 @@ TEST(ConvertBinary, NamesReachTheTerminalWithControlCharactersEscaped) {
 }
 
 TEST(ConvertBinary, MalformedCommandLineWritesNothing) {
-  TempDir dir;
+  ScratchFolder dir;
   WriteFile(dir.Path("trip.bin"), kLog16);
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"trip.bin", "--reduce", "x"},
@@ -432,7 +434,7 @@ struct Terminal {
 // Runs the converter with standard error on a terminal, and standard output
 // too when `output_on_terminal`; returns what the terminal showed. An
 // argument "@terminal" becomes the terminal's name.
-std::string RunOnTerminal(const TempDir& dir, const std::vector<std::string>& args,
+std::string RunOnTerminal(const ScratchFolder& dir, const std::vector<std::string>& args,
                           bool output_on_terminal, int& status) {
   Terminal terminal;
   if (terminal.slave_name.empty()) return "<no terminal>";
@@ -475,7 +477,7 @@ std::string RunOnTerminal(const TempDir& dir, const std::vector<std::string>& ar
 }
 
 TEST(ConvertBinary, ProgressGoesToATerminalNeverIntoTheTable) {
-  TempDir dir;
+  ScratchFolder dir;
   std::vector<Bytes> records(250, Record5(1, 0, 100, 10));
   WriteFile(dir.Path("long.bin"), testing::Concat(records));
   int status = -1;

@@ -1,10 +1,9 @@
 #include "saved_settings.h"
+#include "key_values.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-
-#include "settings/tests/test_support.h"
 
 namespace tessellog::cli {
 namespace {

@@ -1,8 +1,12 @@
 // Whole runs over small logs made here, compared byte for byte.
 #include <gtest/gtest.h>
 
-#include "table_format.h"
-#include "test_support.h"
+#include "file_contents.h"
+#include "log_bytes.h"
+#include "recording_reporter.h"
+#include "same_table.h"
+#include "scratch_folder.h"
+#include "table_text.h"
 
 namespace tessellog {
 namespace {
@@ -14,7 +18,7 @@ using testing::kEndMarker4;
 using testing::Record4;
 using testing::RunConvert;
 using testing::RunResult;
-using testing::TempDir;
+using testing::ScratchFolder;
 using testing::WriteFile;
 
 class ConvertTest : public ::testing::Test {
@@ -46,7 +50,7 @@ class ConvertTest : public ::testing::Test {
     return all;
   }
 
-  TempDir dir_;
+  ScratchFolder dir_;
 };
 
 TEST_F(ConvertTest, AllColumnsWithTheDefaults) {
@@ -217,7 +221,7 @@ TEST_F(ConvertTest, ManyBuffersOfFiveByteRecordsWithDroppedRecords) {
   EXPECT_EQ(r.error, "");
   EXPECT_EQ(r.events.size(), std::size_t{kGroups / 100});
   ASSERT_EQ(r.output.size(), expected.size());
-  EXPECT_TRUE(r.output == expected);
+  EXPECT_SAME_TABLE(expected, r.output);
 }
 
 TEST_F(ConvertTest, ReduceZeroKeepsEveryRecordAtTheStartTime) {

@@ -6,14 +6,19 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "platform_file.h"
-#include "test_support.h"
+#include "faulty_files.h"
+#include "file_contents.h"
+#include "log_bytes.h"
+#include "recording_reporter.h"
+#include "same_table.h"
+#include "scratch_folder.h"
 
 namespace tessellog {
 namespace {
 
 using testing::Bytes;
 using testing::DefaultSettings;
+using testing::FaultyFiles;
 using testing::kLogFailure;
 using testing::kOutputFailure;
 using testing::OpenDescriptorCount;
@@ -21,7 +26,7 @@ using testing::ReadFile;
 using testing::Record4;
 using testing::RunConvert;
 using testing::RunResult;
-using testing::TempDir;
+using testing::ScratchFolder;
 using testing::WriteFile;
 
 class FailureTest : public ::testing::Test {
@@ -32,12 +37,12 @@ class FailureTest : public ::testing::Test {
     descriptors_ = OpenDescriptorCount();
   }
   void TearDown() override {
-    platform::ClearFault();
     EXPECT_EQ(OpenDescriptorCount(), descriptors_) << "a file was left open";
   }
   std::string LogPath() const { return dir_.Path("log.bin"); }
 
-  TempDir dir_;
+  ScratchFolder dir_;
+  FaultyFiles files_;
   Bytes log_bytes_;
   int descriptors_ = 0;
 };
@@ -85,10 +90,11 @@ TEST_F(FailureTest, ExistingOutputIsEmptiedFirst) {
 }
 
 TEST_F(FailureTest, InjectedOpenFailuresAreTheForeseenOnes) {
-  platform::InjectFault(platform::FileOp::kOpen, 1, EACCES);
-  EXPECT_EQ(RunConvert(DefaultSettings(LogPath(), dir_.Path("a.txt"))).events, kLogFailure);
-  platform::InjectFault(platform::FileOp::kOpen, 2, EMFILE);
-  EXPECT_EQ(RunConvert(DefaultSettings(LogPath(), dir_.Path("b.txt"))).events, kOutputFailure);
+  files_.Inject(FaultyFiles::Op::kOpen, 1, EACCES);
+  EXPECT_EQ(RunConvert(DefaultSettings(LogPath(), dir_.Path("a.txt")), files_).events, kLogFailure);
+  files_.Inject(FaultyFiles::Op::kOpen, 2, EMFILE);
+  EXPECT_EQ(RunConvert(DefaultSettings(LogPath(), dir_.Path("b.txt")), files_).events,
+            kOutputFailure);
   EXPECT_FALSE(std::filesystem::exists(dir_.Path("a.txt")));
   EXPECT_FALSE(std::filesystem::exists(dir_.Path("b.txt")));
 }
@@ -106,8 +112,8 @@ TEST_F(FailureTest, SystemErrorsBecomeTheirMessages) {
       {100, "I/O-Fehler 100"},
   };
   for (const auto& [error_number, message] : cases) {
-    platform::InjectFault(platform::FileOp::kRead, 1, error_number);
-    const RunResult r = RunConvert(DefaultSettings(LogPath(), dir_.Path("out.txt")));
+    files_.Inject(FaultyFiles::Op::kRead, 1, error_number);
+    const RunResult r = RunConvert(DefaultSettings(LogPath(), dir_.Path("out.txt")), files_);
     EXPECT_EQ(r.error, message) << error_number;
     EXPECT_EQ(r.output, "Datum/Zeit\tLage\tTemp\tShock\tLum\tTrans\t\r\n") << error_number;
   }
@@ -131,9 +137,9 @@ class InjectedFailure : public FailureTest {
     complete_ = r.output;
     ASSERT_GT(complete_.size(), 3 * (std::size_t{256} << 10));
   }
-  RunResult RunWithFault(platform::FileOp op, int nth) {
-    platform::InjectFault(op, nth, EIO);
-    return RunConvert(settings_);
+  RunResult RunWithFault(FaultyFiles::Op op, int nth) {
+    files_.Inject(op, nth, EIO);
+    return RunConvert(settings_, files_);
   }
   // The first `rows` lines of the complete table after its header.
   std::string Rows(std::size_t rows) const {
@@ -148,21 +154,21 @@ class InjectedFailure : public FailureTest {
 
 TEST_F(InjectedFailure, ReadFailureKeepsEveryRowBeforeIt) {
   // The first read fills one buffer: exactly that many records get rows.
-  const RunResult r = RunWithFault(platform::FileOp::kRead, 2);
+  const RunResult r = RunWithFault(FaultyFiles::Op::kRead, 2);
   EXPECT_EQ(r.error, "I/O-Fehler 5");
-  EXPECT_EQ(r.output, Rows((std::size_t{256} << 10) / 4));
+  EXPECT_SAME_TABLE(Rows((std::size_t{256} << 10) / 4), r.output);
 }
 
 TEST_F(InjectedFailure, SizeFailureKeepsEveryRowBeforeIt) {
   // The size is asked for only when a buffer is used up.
-  const RunResult r = RunWithFault(platform::FileOp::kSize, 1);
+  const RunResult r = RunWithFault(FaultyFiles::Op::kSize, 1);
   EXPECT_EQ(r.error, "I/O-Fehler 5");
-  EXPECT_EQ(r.output, Rows((std::size_t{256} << 10) / 4));
+  EXPECT_SAME_TABLE(Rows((std::size_t{256} << 10) / 4), r.output);
 }
 
 TEST_F(InjectedFailure, WriteFailureStopsWithWhatWasWrittenBefore) {
   for (int nth : {1, 2, 3}) {
-    const RunResult r = RunWithFault(platform::FileOp::kWrite, nth);
+    const RunResult r = RunWithFault(FaultyFiles::Op::kWrite, nth);
     EXPECT_EQ(r.error, "I/O-Fehler 5") << nth;
     // Whole buffers before the failed one stay; nothing is written after it.
     EXPECT_LT(r.output.size(), complete_.size()) << nth;
@@ -178,9 +184,9 @@ TEST_F(InjectedFailure, WriteFailureStopsWithWhatWasWrittenBefore) {
 
 TEST_F(InjectedFailure, CloseFailureOfEitherFileKeepsTheWholeTable) {
   for (int nth : {1, 2}) {  // the log is closed first, then the output
-    const RunResult r = RunWithFault(platform::FileOp::kClose, nth);
+    const RunResult r = RunWithFault(FaultyFiles::Op::kClose, nth);
     EXPECT_EQ(r.error, "I/O-Fehler 5") << nth;
-    EXPECT_EQ(r.output, complete_) << nth;
+    EXPECT_SAME_TABLE(complete_, r.output) << nth;
   }
 }
 
@@ -198,7 +204,7 @@ TEST_F(InjectedFailure, EndOfFileInsideDroppedRecordsKeepsTheRowsBefore) {
   settings_.InFile = dir_.Path("trimmed.bin");
   const RunResult whole = RunConvert(settings_);
   EXPECT_EQ(whole.error, "");
-  EXPECT_EQ(r.output, whole.output);
+  EXPECT_SAME_TABLE(whole.output, r.output);
 }
 
 }  // namespace

@@ -18,16 +18,20 @@
 #include "as_nobody.h"
 #include "convert.h"
 #include "error.h"
+#include "faulty_files.h"
+#include "file.h"
+#include "file_contents.h"
 #include "log_reader.h"
 #include "output_file.h"
-#include "platform_file.h"
-#include "table_format.h"
-#include "test_support.h"
+#include "recording_reporter.h"
+#include "row_formatter.h"
+#include "same_table.h"
+#include "scratch_folder.h"
 
 namespace tessellog {
 namespace {
 
-using platform::FileOp;
+using FileOp = testing::FaultyFiles::Op;
 using testing::Bytes;
 using testing::DefaultSettings;
 using testing::kLogFailure;
@@ -38,7 +42,7 @@ using testing::RecordingReporter;
 using testing::ReportAsNobody;
 using testing::RunConvert;
 using testing::RunResult;
-using testing::TempDir;
+using testing::ScratchFolder;
 using testing::WriteFile;
 
 struct SystemError {
@@ -100,8 +104,8 @@ Bytes MakeLog(std::size_t records, std::size_t size) {
 
 class FaultWalk : public ::testing::TestWithParam<std::size_t> {
  protected:
-  void TearDown() override { platform::ClearFault(); }
-  TempDir dir_;
+  ScratchFolder dir_;
+  testing::FaultyFiles files_;
 };
 
 // A log that fills the read buffer twice and a bit, so that there are
@@ -129,15 +133,15 @@ TEST_P(FaultWalk, EveryFailurePointGivesItsMessageAndKeepsTheRowsBeforeIt) {
                                 " fails with " + std::to_string(e.error_number);
       std::filesystem::remove(settings.Outfile);
       const int descriptors = OpenDescriptorCount();
-      platform::InjectFault(op, nth, e.error_number);
-      const RunResult r = RunConvert(settings);
-      const bool reached = !platform::FaultPending();
-      platform::ClearFault();
+      files_.Inject(op, nth, e.error_number);
+      const RunResult r = RunConvert(settings, files_);
+      const bool reached = !files_.Pending();
+      files_.Clear();
       EXPECT_EQ(OpenDescriptorCount(), descriptors) << where;
       EXPECT_EQ(ReadFile(log_path), log_text) << where;
       if (!reached) {
         EXPECT_EQ(r.error, "") << where;
-        EXPECT_TRUE(r.output == full) << where;
+        EXPECT_SAME_TABLE(full, r.output) << where;
         break;
       }
       ++points;
@@ -151,8 +155,8 @@ TEST_P(FaultWalk, EveryFailurePointGivesItsMessageAndKeepsTheRowsBeforeIt) {
         continue;
       }
       EXPECT_EQ(r.error, e.message) << where;
-      EXPECT_TRUE(full.compare(0, r.output.size(), r.output) == 0) << where << ": not a prefix";
-      EXPECT_TRUE(r.output == FirstLines(full, LineCount(r.output))) << where << ": torn line";
+      EXPECT_SAME_TABLE(full.substr(0, r.output.size()), r.output) << where << ": not a prefix";
+      EXPECT_SAME_TABLE(FirstLines(full, LineCount(r.output)), r.output) << where << ": torn line";
       const std::size_t rows = LineCount(r.output) - (r.output.empty() ? 0 : 1);
       switch (op) {
         case FileOp::kRead:
@@ -185,7 +189,7 @@ TEST_P(FaultWalk, EveryFailurePointGivesItsMessageAndKeepsTheRowsBeforeIt) {
         case FileOp::kClose:
           // The table was complete: log closed first, then the output.
           ASSERT_LE(nth, 2) << where;
-          EXPECT_TRUE(r.output == full) << where;
+          EXPECT_SAME_TABLE(full, r.output) << where;
           break;
         case FileOp::kOpen:
           break;
@@ -202,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(RecordSizes, FaultWalk, ::testing::Values(4u, 5u),
 // A log that ends inside a record, or inside the records dropped for a row,
 // reads past its end: every row before is kept.
 TEST(TruncatedLog, EndsWithTheEndOfFileMessageAndEveryRowBefore) {
-  TempDir dir;
+  ScratchFolder dir;
   struct Case {
     std::size_t bytes;
     std::uint16_t reduce;
@@ -238,7 +242,7 @@ TEST(TruncatedLog, EndsWithTheEndOfFileMessageAndEveryRowBefore) {
 // A device that refuses every write: the header's write fails at the end.
 TEST(RealFaults, OutputOnAFullDeviceGivesTheSystemsMessage) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  TempDir dir;
+  ScratchFolder dir;
   const Bytes log = MakeLog(1000, 4);
   WriteFile(dir.Path("log.bin"), log);
   const int descriptors = OpenDescriptorCount();
@@ -253,7 +257,7 @@ TEST(RealFaults, OutputOnAFullDeviceGivesTheSystemsMessage) {
 // every row that reached it whole, up to the last one that fitted, and ends
 // with a whole row, not with the part of one that still fitted.
 TEST(RealFaults, FullFileSystemKeepsEveryWholeRowThatFitted) {
-  TempDir dir;
+  ScratchFolder dir;
   const std::string mount_point = dir.Path("small");
   std::filesystem::create_directory(mount_point);
   // Room for two and a half buffers of rows.
@@ -276,8 +280,8 @@ TEST(RealFaults, FullFileSystemKeepsEveryWholeRowThatFitted) {
   // The file system's last block and the row cut off in it may stay empty.
   EXPECT_GE(r.output.size(), room - 4096 - RowFormatter::kMaxRowSize);
   EXPECT_LE(r.output.size(), room);
-  EXPECT_TRUE(full.compare(0, r.output.size(), r.output) == 0) << "not the table's start";
-  EXPECT_TRUE(r.output == FirstLines(full, LineCount(r.output)))
+  EXPECT_SAME_TABLE(full.substr(0, r.output.size()), r.output) << "not the table's start";
+  EXPECT_SAME_TABLE(FirstLines(full, LineCount(r.output)), r.output)
       << "the last row is torn: " << r.output.substr(r.output.rfind('\n') + 1);
   ::umount2(mount_point.c_str(), MNT_DETACH);
 }
@@ -287,7 +291,7 @@ TEST(RealFaults, FullFileSystemKeepsEveryWholeRowThatFitted) {
 // every whole row that fits under the limit, wherever the limit falls.
 TEST(RealFaults, FileSizeLimitKeepsEveryWholeRowUnderIt) {
   platform::PrepareProcess();  // as each program's entry does
-  TempDir dir;
+  ScratchFolder dir;
   const Bytes log = MakeLog(30000, 4);  // about 1.3 MB of rows
   WriteFile(dir.Path("log.bin"), log);
   ConvertSettings settings = DefaultSettings(dir.Path("log.bin"), dir.Path("full.txt"));
@@ -324,7 +328,7 @@ TEST(RealFaults, FileSizeLimitKeepsEveryWholeRowUnderIt) {
     const std::size_t last_line_end = full.rfind('\n', limit - 1);
     const std::string expected =
         last_line_end == std::string::npos ? "" : full.substr(0, last_line_end + 1);
-    EXPECT_TRUE(r.output == expected)
+    EXPECT_SAME_TABLE(expected, r.output)
         << "limit " << limit << ": " << r.output.size() << " bytes, expected " << expected.size();
   }
 }
@@ -334,7 +338,7 @@ TEST(RealFaults, FileSizeLimitKeepsEveryWholeRowUnderIt) {
 // only, never into the earlier content.
 TEST(RealFaults, FailedWriteToAnAppendingHandleKeepsWhatTheFileHeld) {
   platform::PrepareProcess();
-  TempDir dir;
+  ScratchFolder dir;
   WriteFile(dir.Path("log.bin"), MakeLog(30000, 4));
   ConvertSettings settings = DefaultSettings(dir.Path("log.bin"), dir.Path("full.txt"));
   const std::string full = RunConvert(settings).output;
@@ -352,21 +356,21 @@ TEST(RealFaults, FailedWriteToAnAppendingHandleKeepsWhatTheFileHeld) {
   RecordingReporter reporter;
   std::string error;
   try {
-    Convert(settings, reporter, platform::kNoFile, table);
+    Convert(settings, reporter, platform::SystemFiles(), platform::File(), platform::File(table));
   } catch (const Error& e) {
     error = e.what();
   }
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &previous), 0);
   EXPECT_EQ(error, "I/O-Fehler " + std::to_string(EFBIG));
   const std::size_t rows_end = full.rfind('\n', limit - before.size() - 1) + 1;
-  EXPECT_TRUE(ReadFile(out) == before + full.substr(0, rows_end))
+  EXPECT_SAME_TABLE(before + full.substr(0, rows_end), ReadFile(out))
       << ReadFile(out).size() << " bytes, expected " << before.size() + rows_end;
 }
 
 // The output names the log itself by another spelling or link: refused
 // before anything is emptied, the log unchanged.
 TEST(RealFaults, OutputThatIsTheLogByAnyNameIsRefused) {
-  TempDir dir;
+  ScratchFolder dir;
   const Bytes log = MakeLog(50, 4);
   const std::string log_path = dir.Path("log.bin");
   WriteFile(log_path, log);
@@ -428,7 +432,7 @@ class WithoutRights : public ::testing::Test {
     return text + "error: " + r.error + "\n";
   }
 
-  TempDir dir_;
+  ScratchFolder dir_;
   Bytes log_;
 };
 

@@ -5,15 +5,16 @@
 #include <cerrno>
 #include <string>
 
+#include "file_contents.h"
 #include "io_failure.h"
 #include "log_reader.h"
-#include "test_support.h"
+#include "scratch_folder.h"
 
 namespace tessellog {
 namespace {
 
 using testing::Bytes;
-using testing::TempDir;
+using testing::ScratchFolder;
 using testing::WriteFile;
 
 struct DecodeCase {
@@ -37,14 +38,28 @@ TEST(LogRecordDecoding, DecodesBothSizesAndTheEndMarker) {
   for (const DecodeCase& c : cases) {
     const LogRecord r = DecodeRecord(c.bytes.data(), c.bytes.size());
     EXPECT_EQ(r, c.record) << "size " << c.bytes.size() << " first byte " << int(c.bytes[0]);
-    EXPECT_EQ(IsEndMarker(r), c.end_marker) << "first byte " << int(c.bytes[0]);
+    const std::uint32_t key =
+        c.bytes.size() == 5 ? RecordKey<5>(c.bytes.data()) : RecordKey<4>(c.bytes.data());
+    EXPECT_EQ(IsEndMarkerKey(key), c.end_marker) << "first byte " << int(c.bytes[0]);
     EXPECT_EQ(DecodeShock(c.bytes.data()), c.record.Shock);
+    // And back to the same bytes.
+    Bytes encoded(c.bytes.size());
+    EncodeRecord(r, c.bytes.size(), encoded.data());
+    EXPECT_EQ(encoded, c.bytes) << "size " << c.bytes.size() << " first byte " << int(c.bytes[0]);
   }
+}
+
+LogRecord ReadRecord(LogReader& reader, std::size_t record_size) {
+  return DecodeRecord(reader.TakeRecord(), record_size);
+}
+
+std::uint16_t SkipRecord(LogReader& reader) {
+  return DecodeShock(reader.TakeRecord());
 }
 
 int EndOfFileAt(LogReader& reader) {
   try {
-    reader.ReadRecord();
+    reader.TakeRecord();
   } catch (const IoFailure& f) {
     return f.IsEndOfFile() ? 1 : 0;
   }
@@ -52,8 +67,8 @@ int EndOfFileAt(LogReader& reader) {
 }
 
 TEST(LogReader, EmptyFileOpensAndFirstReadIsEndOfFile) {
-  TempDir dir;
-  WriteFile(dir.Path("empty.bin"), {});
+  ScratchFolder dir;
+  WriteFile(dir.Path("empty.bin"), "");
   LogReader reader;
   ASSERT_EQ(reader.Open(dir.Path("empty.bin"), 4), 0);
   EXPECT_TRUE(reader.AtEnd());
@@ -62,24 +77,24 @@ TEST(LogReader, EmptyFileOpensAndFirstReadIsEndOfFile) {
 }
 
 TEST(LogReader, RecordCutByTheEndOfFileIsEndOfFile) {
-  TempDir dir;
+  ScratchFolder dir;
   WriteFile(dir.Path("six.bin"), {197, 16, 40, 90, 1, 2});
   LogReader reader;
   ASSERT_EQ(reader.Open(dir.Path("six.bin"), 4), 0);
   EXPECT_FALSE(reader.AtEnd());
-  EXPECT_EQ(reader.ReadRecord(), (LogRecord{5, 784, 40, 90}));
+  EXPECT_EQ(ReadRecord(reader, 4), (LogRecord{5, 784, 40, 90}));
   EXPECT_FALSE(reader.AtEnd());  // two bytes are left
   EXPECT_EQ(EndOfFileAt(reader), 1);
 }
 
 TEST(LogReader, SkipRecordReturnsTheShockAndConsumesEndMarkers) {
-  TempDir dir;
+  ScratchFolder dir;
   WriteFile(dir.Path("log.bin"), {197, 16, 40, 90, 255, 255, 255, 255, 1, 2, 3, 4});
   LogReader reader;
   ASSERT_EQ(reader.Open(dir.Path("log.bin"), 4), 0);
-  EXPECT_EQ(reader.SkipRecord(), 784);
-  EXPECT_EQ(reader.SkipRecord(), 1023);
-  EXPECT_EQ(reader.ReadRecord(), (LogRecord{1, 2, 3, 4}));
+  EXPECT_EQ(SkipRecord(reader), 784);
+  EXPECT_EQ(SkipRecord(reader), 1023);
+  EXPECT_EQ(ReadRecord(reader, 4), (LogRecord{1, 2, 3, 4}));
   EXPECT_TRUE(reader.AtEnd());
   EXPECT_NO_THROW(reader.Close());
   EXPECT_FALSE(reader.IsOpen());
@@ -93,15 +108,15 @@ TEST(LogReader, RecordsAcrossBufferRefillsDecodeInOrder) {
   for (std::size_t i = 0; i < count; ++i) {
     for (std::size_t b = 0; b < 5; ++b) bytes.push_back(static_cast<std::uint8_t>(i * 7 + b * 31));
   }
-  TempDir dir;
+  ScratchFolder dir;
   WriteFile(dir.Path("big.bin"), bytes);
   LogReader reader;
   ASSERT_EQ(reader.Open(dir.Path("big.bin"), 5), 0);
   for (std::size_t i = 0; i < count; ++i) {
     ASSERT_FALSE(reader.AtEnd()) << i;
-    const LogRecord r = i % 3 == 0 ? reader.ReadRecord() : LogRecord{};
+    const LogRecord r = i % 3 == 0 ? ReadRecord(reader, 5) : LogRecord{};
     if (i % 3 != 0) {
-      ASSERT_EQ(reader.SkipRecord(), DecodeShock(&bytes[i * 5])) << i;
+      ASSERT_EQ(SkipRecord(reader), DecodeShock(&bytes[i * 5])) << i;
     } else {
       ASSERT_EQ(r, DecodeRecord(&bytes[i * 5], 5)) << i;
     }
@@ -121,14 +136,14 @@ TEST(LogReader, PipeIsReadToItsEnd) {
   ::close(fds[0]);
   int records = 0;
   do {
-    reader.ReadRecord();
+    ReadRecord(reader, 4);
     ++records;
   } while (!reader.AtEnd());
   EXPECT_EQ(records, 3);
 }
 
 TEST(LogReader, OpenFailsForEmptyNameMissingFileAndDirectory) {
-  TempDir dir;
+  ScratchFolder dir;
   LogReader reader;
   EXPECT_NE(reader.Open("", 4), 0);
   EXPECT_EQ(reader.Open(dir.Path("missing.bin"), 4), ENOENT);

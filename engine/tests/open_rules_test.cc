@@ -13,8 +13,12 @@
 #include <string>
 #include <thread>
 
-#include "platform_file.h"
-#include "test_support.h"
+#include "file.h"
+#include "file_contents.h"
+#include "log_bytes.h"
+#include "recording_reporter.h"
+#include "same_table.h"
+#include "scratch_folder.h"
 
 namespace tessellog {
 namespace {
@@ -28,7 +32,7 @@ using testing::ReadFile;
 using testing::Record4;
 using testing::RunConvert;
 using testing::RunResult;
-using testing::TempDir;
+using testing::ScratchFolder;
 using testing::WriteFile;
 
 // A run that waits for the other end of a FIFO would hang the test; the
@@ -68,7 +72,7 @@ class OpenRules : public ::testing::Test {
   }
   std::string LogPath() const { return dir_.Path("log.bin"); }
 
-  TempDir dir_;
+  ScratchFolder dir_;
   Bytes log_;
   std::string table_;  // the log's table, converted from the plain file
   int descriptors_ = 0;
@@ -98,11 +102,14 @@ TEST_F(OpenRules, FilesHeldByAnotherRun) {
     WriteFile(held, Bytes(held_text.begin(), held_text.end()));
     platform::FileHandle other = platform::kNoFile;
     if (c.other_writes) {
-      ASSERT_EQ(platform::CreateForWriting(held, platform::kNoFile, other), 0) << where;
+      ASSERT_EQ(platform::SystemFiles().CreateForWriting(held, platform::kNoFile, other), 0)
+          << where;
       std::size_t written = 0;
-      ASSERT_EQ(platform::Write(other, held_text.data(), held_text.size(), written), 0) << where;
+      ASSERT_EQ(platform::SystemFiles().Write(other, held_text.data(), held_text.size(), written),
+                0)
+          << where;
     } else {
-      ASSERT_EQ(platform::OpenForReading(held, other), 0) << where;
+      ASSERT_EQ(platform::SystemFiles().OpenForReading(held, other), 0) << where;
     }
     const std::string out = c.as_output ? held : dir_.Path("out.txt");
     std::filesystem::remove(dir_.Path("out.txt"));
@@ -116,11 +123,12 @@ TEST_F(OpenRules, FilesHeldByAnotherRun) {
       }
     } else {
       EXPECT_EQ(r.events.size(), log_.size() / 4 / 100) << where << ": more than progress";
-      EXPECT_EQ(r.output, table_) << where;
+      EXPECT_SAME_TABLE(table_, r.output) << where;
     }
     // Once the other handle is closed, the file is free.
-    platform::Close(other);
-    EXPECT_EQ(RunConvert(DefaultSettings(c.as_output ? LogPath() : held, out)).output, table_)
+    platform::SystemFiles().Close(other);
+    EXPECT_SAME_TABLE(table_,
+                      RunConvert(DefaultSettings(c.as_output ? LogPath() : held, out)).output)
         << where;
     std::filesystem::remove(held);
   }
@@ -138,9 +146,10 @@ TEST_F(OpenRules, OutputWrittenByAnotherProcessIsRefusedUntouched) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     platform::FileHandle held = platform::kNoFile;
-    const bool created = platform::CreateForWriting(out, platform::kNoFile, held) == 0;
+    const bool created =
+        platform::SystemFiles().CreateForWriting(out, platform::kNoFile, held) == 0;
     std::size_t written = 0;
-    const bool wrote = created && platform::Write(held, "rows\r\n", 6, written) == 0;
+    const bool wrote = created && platform::SystemFiles().Write(held, "rows\r\n", 6, written) == 0;
     const char byte = wrote ? 'y' : 'n';
     if (::write(ready[1], &byte, 1) != 1) ::_exit(2);
     char wait;
@@ -197,7 +206,7 @@ TEST_F(OpenRules, FedPipeLogIsReadToItsEnd) {
   ::close(fds[0]);
   EXPECT_EQ(r.error, "");
   EXPECT_EQ(r.events.size(), log_.size() / 4 / 100);  // only the progress texts
-  EXPECT_TRUE(r.output == table_) << "the table differs from the plain file's";
+  EXPECT_SAME_TABLE(table_, r.output) << "the table differs from the plain file's";
 }
 
 // A FIFO whose reader takes the table slowly: every write waits for room.
@@ -231,7 +240,7 @@ TEST_F(OpenRules, FifoOutputWithReaderGetsTheWholeTable) {
   drain.join();
   ::close(reader);
   EXPECT_EQ(error, "");
-  EXPECT_TRUE(received == table_) << received.size() << " of " << table_.size() << " bytes";
+  EXPECT_SAME_TABLE(table_, received) << received.size() << " of " << table_.size() << " bytes";
 }
 
 }  // namespace

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "../tests/test_support.h"
 #include "key_store.h"
 #include "settings_store.h"
+#include "window_stand_in.h"
 
 namespace {
 

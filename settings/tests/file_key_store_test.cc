@@ -21,9 +21,12 @@
 
 #include "as_nobody.h"
 #include "error.h"
+#include "file_contents.h"
 #include "key_store.h"
+#include "key_values.h"
+#include "scratch_folder.h"
 #include "settings_store.h"
-#include "test_support.h"
+#include "window_stand_in.h"
 
 namespace tessellog::testing {
 namespace {
@@ -95,7 +98,7 @@ WindowState OtherWindow() {
 
 class SettingsFileTest : public ::testing::Test {
  protected:
-  TempFolder folder_;
+  ScratchFolder folder_;
   std::string path_ = folder_.path() + "/brindlework/tessellog.reg";
   std::unique_ptr<KeyStore> store_ = MakeFileKeyStore(path_);
 
@@ -112,14 +115,14 @@ class SettingsFileTest : public ::testing::Test {
 TEST_F(SettingsFileTest, DefaultWindowSavesThisTextAndLoadsBack) {
   FakeSettingsView view;
   SaveSettings(*store_, view);
-  EXPECT_EQ(ReadFileText(path_), kDefaultText);
+  EXPECT_EQ(ReadFile(path_), kDefaultText);
   EXPECT_THAT(FolderEntries(), ::testing::ElementsAre("tessellog.reg", "tessellog.reg.lock"));
 
   FakeSettingsView other(OtherWindow());
   LoadSettings(*store_, other);
   EXPECT_EQ(other.state, DefaultWindow());
   SaveSettings(*store_, other);
-  EXPECT_EQ(ReadFileText(path_), kDefaultText);
+  EXPECT_EQ(ReadFile(path_), kDefaultText);
 }
 
 TEST_F(SettingsFileTest, EveryValueRoundTrips) {
@@ -141,9 +144,9 @@ class HandWrittenFileTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(HandWrittenFileTest, ReadsWhatItCanAndCountsTheRestAsMissing) {
   const ReadCase& c = GetParam();
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string path = folder.path() + "/tessellog.reg";
-  WriteFileText(path, c.text);
+  WriteFile(path, c.text);
   auto store = MakeFileKeyStore(path);
   std::unique_ptr<OpenKey> key;
   ASSERT_EQ(store->OpenExistingKey(&key), kKeyOk);
@@ -253,29 +256,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(SettingsFileTest, SaveKeepsEverythingElseInItsPlace) {
-  WriteFileText(path_,
-                "Windows Registry Editor Version 5.00\r\n"
-                "\r\n"
-                "; written by hand\r\n"
-                "[HKEY_LOCAL_MACHINE\\Software\\Other]\r\n"
-                "\"TopPos\"=dword:00000001\r\n"
-                "\r\n"
-                "[HKEY_CURRENT_USER\\Software\\Brindlework\\Tessellog]\r\n"
-                "\"Comment\"=\"keep me\"\r\n"
-                "\"topPos\"=dword:00000000\r\n"
-                "\"Broken\"=\"no end\r\n"
-                "\"TopPos\"=dword:00000002\r\n"
-                "; note at the end\r\n"
-                "\r\n"
-                "[HKEY_LOCAL_MACHINE\\Software\\Third]\r\n"
-                "\"X\"=hex:01,\\\r\n"
-                "  02\r\n");
+  WriteFile(path_,
+            "Windows Registry Editor Version 5.00\r\n"
+            "\r\n"
+            "; written by hand\r\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\Other]\r\n"
+            "\"TopPos\"=dword:00000001\r\n"
+            "\r\n"
+            "[HKEY_CURRENT_USER\\Software\\Brindlework\\Tessellog]\r\n"
+            "\"Comment\"=\"keep me\"\r\n"
+            "\"topPos\"=dword:00000000\r\n"
+            "\"Broken\"=\"no end\r\n"
+            "\"TopPos\"=dword:00000002\r\n"
+            "; note at the end\r\n"
+            "\r\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\Third]\r\n"
+            "\"X\"=hex:01,\\\r\n"
+            "  02\r\n");
   std::unique_ptr<OpenKey> key;
   ASSERT_EQ(store_->CreateKey(&key), kKeyOk);
   ASSERT_EQ(key->SetValue("TopPos", REG_DWORD, Dword(334).data(), 4), kKeyOk);
   ASSERT_EQ(key->SetValue("Wide", REG_DWORD, Dword(1).data(), 4), kKeyOk);
   key->Close();
-  EXPECT_EQ(ReadFileText(path_),
+  EXPECT_EQ(ReadFile(path_),
             "Windows Registry Editor Version 5.00\n"
             "\n"
             "; written by hand\n"
@@ -295,11 +298,11 @@ TEST_F(SettingsFileTest, SaveKeepsEverythingElseInItsPlace) {
 }
 
 TEST_F(SettingsFileTest, FileWithoutTheKeyGetsHeaderAndSectionAppended) {
-  WriteFileText(path_, "; my notes\n[HKEY_CURRENT_USER\\Software\\Other]\n\"A\"=\"x\"");
+  WriteFile(path_, "; my notes\n[HKEY_CURRENT_USER\\Software\\Other]\n\"A\"=\"x\"");
   std::unique_ptr<OpenKey> key;
   ASSERT_EQ(store_->CreateKey(&key), kKeyOk);
   ASSERT_EQ(key->SetValue("Wide", REG_DWORD, Dword(0).data(), 4), kKeyOk);
-  EXPECT_EQ(ReadFileText(path_),
+  EXPECT_EQ(ReadFile(path_),
             "Windows Registry Editor Version 5.00\n\n; my notes\n"
             "[HKEY_CURRENT_USER\\Software\\Other]\n\"A\"=\"x\"\n\n"
             "[HKEY_LOCAL_MACHINE\\Software\\Brindlework\\Tessellog]\n\"Wide\"=dword:00000000\n");
@@ -316,7 +319,7 @@ TEST_F(SettingsFileTest, TornFileNeverLoadsAPartialValue) {
   const WindowState loaded = DefaultWindow();
   for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
     SCOPED_TRACE("cut at " + std::to_string(cut));
-    WriteFileText(path_, whole.substr(0, cut));
+    WriteFile(path_, whole.substr(0, cut));
     FakeSettingsView view(before);
     const std::string error = ErrorOf([&] { LoadSettings(*store_, view); });
     if (cut < section_end) {
@@ -353,7 +356,7 @@ TEST_F(SettingsFileTest, TornFileReportsTheFirstMissingNumber) {
     SCOPED_TRACE(c.cut_after);
     const std::size_t at = whole.find(c.cut_after);
     ASSERT_NE(at, std::string::npos);
-    WriteFileText(path_, whole.substr(0, at + std::string(c.cut_after).size()));
+    WriteFile(path_, whole.substr(0, at + std::string(c.cut_after).size()));
     FakeSettingsView view(OtherWindow());
     EXPECT_EQ(ErrorOf([&] { LoadSettings(*store_, view); }),
               std::string("Konnte Daten für '") + c.error + "' nicht holen");
@@ -386,12 +389,12 @@ std::string UnreadableOutcome(const std::string& path) {
 
 TEST_P(UnreadableFileTest, LoadsNothingAndSaveNamesTopPos) {
   const UnreadableCase& c = GetParam();
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string path = folder.path() + "/brindlework/tessellog.reg";
-  WriteFileText(path, kDefaultText);
+  WriteFile(path, kDefaultText);
   c.make(path);
   const bool regular = fs::is_regular_file(path);
-  const std::string text = regular ? ReadFileText(path) : "";
+  const std::string text = regular ? ReadFile(path) : "";
   std::string outcome;
   if (c.needs_permissions && ::geteuid() == 0) {
     if (!GiveToNobody(folder.path())) GTEST_SKIP() << "no account without rights here";
@@ -405,7 +408,7 @@ TEST_P(UnreadableFileTest, LoadsNothingAndSaveNamesTopPos) {
             "does not open; load: \"\", window untouched; "
             "save: \"Konnte Daten für 'TopPos' nicht setzen\"");
   if (regular) {
-    EXPECT_EQ(ReadFileText(path), text);
+    EXPECT_EQ(ReadFile(path), text);
   }
 }
 
@@ -437,7 +440,7 @@ INSTANTIATE_TEST_SUITE_P(
         // file, and not read whole.
         UnreadableCase{"FileFarLargerThanAnySettingsFile",
                        [](const std::string& path) {
-                         WriteFileText(path, kDefaultText + std::string(10 << 20, '\n'));
+                         WriteFile(path, kDefaultText + std::string(10 << 20, '\n'));
                        },
                        false}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -454,7 +457,7 @@ class UnwritableFolderTest : public ::testing::TestWithParam<UnwritableCase> {};
 
 TEST_P(UnwritableFolderTest, SaveFailsNamingTopPos) {
   const UnwritableCase& c = GetParam();
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string path = c.make(folder.path());
   const auto save = [&] {
     auto store = MakeFileKeyStore(path);
@@ -477,7 +480,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UnwritableFolderTest,
     ::testing::Values(UnwritableCase{"FolderUnderARegularFile",
                                      [](const std::string& folder) {
-                                       WriteFileText(folder + "/plain", "x");
+                                       WriteFile(folder + "/plain", "x");
                                        return folder + "/plain/brindlework/tessellog.reg";
                                      },
                                      false},
@@ -517,7 +520,7 @@ class EnvironmentGuard {
 };
 
 TEST(DefaultKeyStoreTest, FileFollowsXdgConfigHomeThenHome) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string config = folder.path() + "/config";
   const std::string home = folder.path() + "/home";
   struct {
@@ -540,10 +543,10 @@ TEST(DefaultKeyStoreTest, FileFollowsXdgConfigHomeThenHome) {
     xdg_guard.Set(c.xdg ? c.xdg->c_str() : nullptr);
     FakeSettingsView view;
     SaveSettings(*MakeDefaultKeyStore(), view);
-    EXPECT_EQ(ReadFileText(c.expected), kDefaultText);
+    EXPECT_EQ(ReadFile(c.expected), kDefaultText);
   }
   xdg_guard.Set((folder.path() + "/plain").c_str());
-  WriteFileText(folder.path() + "/plain", "x");
+  WriteFile(folder.path() + "/plain", "x");
   FakeSettingsView view;
   EXPECT_EQ(ErrorOf([&] { SaveSettings(*MakeDefaultKeyStore(), view); }),
             "Konnte Daten für 'TopPos' nicht setzen");
@@ -584,7 +587,7 @@ TEST_F(SettingsFileTest, FailedWriteKeepsThePreviousFileWhole) {
   EXPECT_EQ(error, "Konnte Daten für 'InFile' nicht setzen");
   std::string expected = kDefaultText;
   expected.replace(expected.find("0000014e"), 8, "00000001");
-  EXPECT_EQ(ReadFileText(path_), expected);
+  EXPECT_EQ(ReadFile(path_), expected);
   EXPECT_THAT(FolderEntries(), ::testing::ElementsAre("tessellog.reg", "tessellog.reg.lock"));
 }
 
@@ -592,7 +595,7 @@ TEST_F(SettingsFileTest, LeftoverTemporaryFileIsIgnoredAndRemovedByTheNextSave) 
   FakeSettingsView view;
   SaveSettings(*store_, view);
   const std::string leftover = fs::path(path_).parent_path() / ".tessellog.reg.tmp-99999-0";
-  WriteFileText(leftover, "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Softw");
+  WriteFile(leftover, "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Softw");
   FakeSettingsView loaded(OtherWindow());
   LoadSettings(*store_, loaded);
   EXPECT_EQ(loaded.state, DefaultWindow());
@@ -602,13 +605,13 @@ TEST_F(SettingsFileTest, LeftoverTemporaryFileIsIgnoredAndRemovedByTheNextSave) 
 
 TEST_F(SettingsFileTest, SaveThroughASymbolicLinkUpdatesItsTarget) {
   const std::string target = folder_.path() + "/dotfiles/tessellog.reg";
-  WriteFileText(target, "");
+  WriteFile(target, "");
   fs::create_directories(fs::path(path_).parent_path());
   fs::create_symlink(target, path_);
   FakeSettingsView view;
   SaveSettings(*store_, view);
   EXPECT_TRUE(fs::is_symlink(path_));
-  EXPECT_EQ(ReadFileText(target), kDefaultText);
+  EXPECT_EQ(ReadFile(target), kDefaultText);
 }
 
 // The second copy reads the file only once the first has closed its key,
@@ -640,7 +643,7 @@ TEST_F(SettingsFileTest, SaveOfASecondCopyWaitsForTheFirstAndWinsWhole) {
   EXPECT_EQ(::write(go[1], "x", 1), 1);
   ::close(go[1]);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(ReadFileText(path_), kDefaultText);
+  EXPECT_EQ(ReadFile(path_), kDefaultText);
   EXPECT_EQ(first->SetValue("Note", REG_SZ, "first", 5), kKeyOk);
   first->Close();
   int status = 0;
@@ -650,7 +653,7 @@ TEST_F(SettingsFileTest, SaveOfASecondCopyWaitsForTheFirstAndWinsWhole) {
   FakeSettingsView loaded;
   LoadSettings(*store_, loaded);
   EXPECT_EQ(loaded.state, OtherWindow());
-  EXPECT_NE(ReadFileText(path_).find("\n\"Note\"=\"first\"\n"), std::string::npos);
+  EXPECT_NE(ReadFile(path_).find("\n\"Note\"=\"first\"\n"), std::string::npos);
 }
 
 TEST_F(SettingsFileTest, KeyOpenedForLoadingRefusesWrites) {
@@ -659,7 +662,7 @@ TEST_F(SettingsFileTest, KeyOpenedForLoadingRefusesWrites) {
   std::unique_ptr<OpenKey> key;
   ASSERT_EQ(store_->OpenExistingKey(&key), kKeyOk);
   EXPECT_EQ(key->SetValue("Wide", REG_DWORD, Dword(1).data(), 4), kKeyAccessDenied);
-  EXPECT_EQ(ReadFileText(path_), kDefaultText);
+  EXPECT_EQ(ReadFile(path_), kDefaultText);
 }
 
 // A copy that holds the save lock and does not let go (it hangs, or is
@@ -685,7 +688,7 @@ TEST_F(SettingsFileTest, SaveGivesUpWhileAnotherCopyHoldsTheLock) {
   FakeSettingsView other(OtherWindow());
   EXPECT_EQ(ErrorOf([&] { SaveSettings(*store_, other); }),
             "Konnte Daten für 'TopPos' nicht setzen");
-  EXPECT_EQ(ReadFileText(path_), kDefaultText);
+  EXPECT_EQ(ReadFile(path_), kDefaultText);
 
   ASSERT_EQ(::write(release[1], "x", 1), 1);
   int status = 0;
@@ -702,7 +705,7 @@ TEST_F(SettingsFileTest, SaveGivesUpWhileAnotherCopyHoldsTheLock) {
 // value that would is refused, and the file keeps what was saved before it.
 TEST_F(SettingsFileTest, SaveNeverGrowsTheFileBeyondWhatLoads) {
   const std::string notes = "; " + std::string(63 * 1024, '-') + "\n";
-  WriteFileText(path_, kDefaultText + notes);
+  WriteFile(path_, kDefaultText + notes);
   WindowState long_name = DefaultWindow();
   long_name.top = 1;
   long_name.Text(TextField::InFile) = std::string(2000, 'x');
@@ -711,7 +714,7 @@ TEST_F(SettingsFileTest, SaveNeverGrowsTheFileBeyondWhatLoads) {
             "Konnte Daten für 'InFile' nicht setzen");
   std::string expected = kDefaultText + notes;
   expected.replace(expected.find("0000014e"), 8, "00000001");
-  EXPECT_EQ(ReadFileText(path_), expected);
+  EXPECT_EQ(ReadFile(path_), expected);
   FakeSettingsView loaded;
   LoadSettings(*store_, loaded);
   EXPECT_EQ(loaded.state.top, 1);

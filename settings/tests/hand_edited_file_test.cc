@@ -7,10 +7,12 @@
 #include <utility>
 
 #include "error.h"
+#include "file_contents.h"
 #include "key_store.h"
+#include "scratch_folder.h"
 #include "settings_store.h"
-#include "test_support.h"
 #include "text_encoding.h"
+#include "window_stand_in.h"
 
 namespace tessellog::testing {
 namespace {
@@ -26,15 +28,15 @@ WindowState Moved() {
 // Saves Moved() over a file that holds `text`, then loads the key into a
 // fresh window: that window's state and the file's text after the save.
 std::pair<WindowState, std::string> SaveOverAndLoadBack(const std::string& text) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string path = folder.path() + "/tessellog.reg";
-  WriteFileText(path, text);
+  WriteFile(path, text);
   auto store = MakeFileKeyStore(path);
   FakeSettingsView saved(Moved());
   SaveSettings(*store, saved);
   FakeSettingsView loaded;
   LoadSettings(*store, loaded);
-  return {loaded.state, ReadFileText(path)};
+  return {loaded.state, ReadFile(path)};
 }
 
 // The last line of the key continues a binary value onto a line that does
@@ -93,9 +95,9 @@ TEST(HandEditedFileTest, FileWithoutTheKeyLoadsNothingAndTheNextSaveAddsIt) {
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.path() + "/tessellog.reg";
-    WriteFileText(path, text);
+    WriteFile(path, text);
     auto store = MakeFileKeyStore(path);
     FakeSettingsView view(Moved());
     LoadSettings(*store, view);
@@ -148,11 +150,11 @@ std::string Utf16Le(const std::string& utf8) {
 // SOFTWARE, its two file names, another key with an expandable text that is
 // continued over two lines, and a comment.
 std::string WindowsExport(const std::string& in_file, const std::string& out_file) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string path = folder.path() + "/tessellog.reg";
   FakeSettingsView view(Moved());
   SaveSettings(*MakeFileKeyStore(path), view);
-  std::string text = ReadFileText(path);
+  std::string text = ReadFile(path);
   text = Replaced(text, "Software", "SOFTWARE");
   text = Replaced(text, "\"InFile\"=\"/daten/fahrt.bin\"", "\"InFile\"=" + in_file);
   text = Replaced(text, "\"Outfile\"=\"\"", "\"Outfile\"=" + out_file);
@@ -178,9 +180,9 @@ class FileEncodingTest : public ::testing::TestWithParam<EncodingCase> {};
 // so that it loads back the same.
 TEST_P(FileEncodingTest, TextsLoadRightAndTheSaveWritesUtf8) {
   const EncodingCase& c = GetParam();
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string path = folder.path() + "/tessellog.reg";
-  WriteFileText(path, c.file);
+  WriteFile(path, c.file);
   auto store = MakeFileKeyStore(path);
   FakeSettingsView view(DefaultWindow());
   LoadSettings(*store, view);
@@ -190,7 +192,7 @@ TEST_P(FileEncodingTest, TextsLoadRightAndTheSaveWritesUtf8) {
   EXPECT_EQ(view.state, expected);
 
   SaveSettings(*store, view);
-  const std::string saved = ReadFileText(path);
+  const std::string saved = ReadFile(path);
   EXPECT_TRUE(IsUtf8(saved)) << saved;
   EXPECT_EQ(saved.find('\0'), std::string::npos) << saved;
   EXPECT_EQ(saved.rfind("Windows Registry Editor Version 5.00\n", 0), 0u) << saved;

@@ -1,14 +1,15 @@
 // What every key backend promises: the registry's rules for creating,
 // writing and querying values, each value kept byte for byte.
 #include "key_store.h"
+#include "file_contents.h"
+#include "key_values.h"
+#include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "test_support.h"
 
 namespace tessellog::testing {
 namespace {
@@ -38,7 +39,7 @@ std::vector<Backend> Backends() {
 
 class KeyStoreTest : public ::testing::TestWithParam<Backend> {
  protected:
-  TempFolder folder_;
+  ScratchFolder folder_;
   std::unique_ptr<KeyStore> store_ = GetParam().make(folder_.path());
 
   std::unique_ptr<OpenKey> Create() {
@@ -89,7 +90,7 @@ TEST_P(KeyStoreTest, NamesIgnoreCaseAndAWriteReplacesTheValue) {
   key->Close();
   EXPECT_EQ(StoredValues(*store_).back(), (RawValue{"Wide", REG_DWORD, Dword(0)}));
   if (GetParam().file) {
-    const std::string text = ReadFileText(GetParam().file(folder_.path()));
+    const std::string text = ReadFile(GetParam().file(folder_.path()));
     EXPECT_EQ(text.find("\"Wide\""), std::string::npos) << text;
     EXPECT_NE(text.find("\n\"WIDE\"=dword:00000000\n"), std::string::npos) << text;
   }
@@ -117,7 +118,7 @@ class KeyValueTest : public ::testing::TestWithParam<std::tuple<Backend, ValueCa
 
 TEST_P(KeyValueTest, ValueReadsBackByteForByte) {
   const auto& [backend, c] = GetParam();
-  TempFolder folder;
+  ScratchFolder folder;
   auto store = backend.make(folder.path());
   {
     std::unique_ptr<OpenKey> key;
@@ -135,7 +136,7 @@ TEST_P(KeyValueTest, ValueReadsBackByteForByte) {
   EXPECT_EQ(type, c.type);
   EXPECT_EQ(data, c.data);
   if (backend.file) {
-    const std::string text = ReadFileText(backend.file(folder.path()));
+    const std::string text = ReadFile(backend.file(folder.path()));
     EXPECT_NE(text.find("]\n" + c.line + "\n"), std::string::npos) << text;
   }
 }

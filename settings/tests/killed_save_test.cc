@@ -13,9 +13,12 @@
 #include <thread>
 
 #include "error.h"
+#include "file_contents.h"
 #include "key_store.h"
+#include "key_values.h"
+#include "scratch_folder.h"
 #include "settings_store.h"
-#include "test_support.h"
+#include "window_stand_in.h"
 
 namespace tessellog::testing {
 namespace {
@@ -31,7 +34,7 @@ bool IsPartlySaved(const std::vector<RawValue>& file, const std::vector<RawValue
 }
 
 TEST(KilledSaveTest, FileHoldsOldOrNewValuesAfterAKillAtAnyMoment) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string path = folder.path() + "/brindlework/tessellog.reg";
   auto store = MakeFileKeyStore(path);
   const WindowState a = DefaultWindow();
@@ -73,7 +76,7 @@ TEST(KilledSaveTest, FileHoldsOldOrNewValuesAfterAKillAtAnyMoment) {
     const std::vector<RawValue> file = StoredValues(*store);
     ASSERT_EQ(file.size(), 28u);
     EXPECT_TRUE(IsPartlySaved(file, values_a, values_b) || IsPartlySaved(file, values_b, values_a))
-        << ReadFileText(path);
+        << ReadFile(path);
     if (file != values_a && file != values_b) ++partial;
     FakeSettingsView loaded;
     LoadSettings(*store, loaded);  // throws if any value were missing or broken

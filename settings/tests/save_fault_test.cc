@@ -22,9 +22,12 @@
 
 #include "as_nobody.h"
 #include "error.h"
+#include "file_contents.h"
 #include "key_store.h"
+#include "key_values.h"
+#include "scratch_folder.h"
 #include "settings_store.h"
-#include "test_support.h"
+#include "window_stand_in.h"
 
 namespace tessellog::testing {
 namespace {
@@ -132,7 +135,7 @@ std::string ExpectedWalk() {
 // A file may not grow past one byte: writing the next value's file fails
 // with EFBIG, which binds root too.
 TEST(SaveFaultTest, FileSizeLimitAtAnyValueKeepsThePreviousFileWhole) {
-  TempFolder folder;
+  ScratchFolder folder;
   rlimit old_limit{};
   ::getrlimit(RLIMIT_FSIZE, &old_limit);
   const sighandler_t old_handler = ::signal(SIGXFSZ, SIG_IGN);
@@ -148,7 +151,7 @@ TEST(SaveFaultTest, FileSizeLimitAtAnyValueKeepsThePreviousFileWhole) {
 
 // A small file system that is filled up just ahead of the value.
 TEST(SaveFaultTest, FullDiskAtAnyValueKeepsThePreviousFileWhole) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string mount_point = folder.path() + "/small";
   fs::create_directory(mount_point);
   if (::mount("tessellog-test", mount_point.c_str(), "tmpfs", 0, "size=128k") != 0) {
@@ -171,7 +174,7 @@ TEST(SaveFaultTest, FullDiskAtAnyValueKeepsThePreviousFileWhole) {
 // The folder stops being writable ahead of the value. Root writes anyway,
 // so as root the walk runs in a child process that has become "nobody".
 TEST(SaveFaultTest, PermissionLostAtAnyValueKeepsThePreviousFileWhole) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string settings_folder = folder.path() + "/settings";
   fs::create_directory(settings_folder);
   const Fault fault{[&] { ::chmod(settings_folder.c_str(), 0555); },
@@ -193,7 +196,7 @@ TEST(SaveFaultTest, PermissionLostAtAnyValueKeepsThePreviousFileWhole) {
 // one of the two windows, and the last save leaves its window's values
 // alone in the file.
 TEST(ConcurrentSaveTest, FileAlwaysHoldsTwentyEightValuesFromTheSaves) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string path = folder.path() + "/brindlework/tessellog.reg";
   const WindowState windows[] = {DefaultWindow(), ChangedWindow()};
   const std::vector<RawValue> values[] = {ValuesOf(windows[0]), ValuesOf(windows[1])};
@@ -235,7 +238,7 @@ TEST(ConcurrentSaveTest, FileAlwaysHoldsTwentyEightValuesFromTheSaves) {
     for (std::size_t i = 0; i < file.size(); ++i) {
       ASSERT_TRUE(file[i] == values[0][i] || file[i] == values[1][i])
           << "value " << file[i].name << " is from neither window:\n"
-          << ReadFileText(path);
+          << ReadFile(path);
       from_a = from_a && file[i] == values[0][i];
       from_b = from_b && file[i] == values[1][i];
     }
@@ -244,7 +247,7 @@ TEST(ConcurrentSaveTest, FileAlwaysHoldsTwentyEightValuesFromTheSaves) {
     LoadSettings(*store, loaded);  // throws on a missing or broken value
   }
   const std::vector<RawValue> last = StoredValues(*store);
-  EXPECT_TRUE(last == values[0] || last == values[1]) << ReadFileText(path);
+  EXPECT_TRUE(last == values[0] || last == values[1]) << ReadFile(path);
   // Not conditions: how often the file was read, and how often amid a save.
   RecordProperty("Reads", reads);
   RecordProperty("ReadsAmidASave", mixed);

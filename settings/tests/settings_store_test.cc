@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "error.h"
-#include "test_support.h"
+#include "key_values.h"
+#include "window_stand_in.h"
 
 namespace tessellog::testing {
 namespace {

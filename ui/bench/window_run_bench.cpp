@@ -38,6 +38,7 @@
 #include "byte_text.h"
 #include "controls.h"
 #include "key_store.h"
+#include "log_record.h"
 #include "logunit.h"
 
 namespace {
@@ -82,11 +83,12 @@ void WriteLog(const std::string& path) {
     state = state * 1664525u + 1013904223u;
     const unsigned shock = (state >> 8) % 97 == 0 ? (state >> 16) % 1024 : 0;
     const unsigned temp = 2560 + (state >> 20) % 1280;
-    block.push_back(static_cast<unsigned char>(((shock >> 8) << 6) | ((i / 720) % 64)));
-    block.push_back(static_cast<unsigned char>(shock & 0xFF));
-    block.push_back(static_cast<unsigned char>(temp & 0xFF));
-    block.push_back(static_cast<unsigned char>(temp >> 8));
-    block.push_back(static_cast<unsigned char>((i / 60) % 200));
+    const tessellog::LogRecord record{
+        static_cast<std::uint8_t>((i / 720) % 64), static_cast<std::uint16_t>(shock),
+        static_cast<std::uint16_t>(temp), static_cast<std::uint8_t>((i / 60) % 200)};
+    const std::size_t at = block.size();
+    block.resize(at + tessellog::kRecordSize16BitTemp);
+    tessellog::EncodeRecord(record, tessellog::kRecordSize16BitTemp, &block[at]);
     if (block.size() >= 5 * 65536) {
       out.write(reinterpret_cast<const char*>(block.data()),
                 static_cast<std::streamsize>(block.size()));

@@ -1,15 +1,15 @@
 // The real boxes and choosers, built without being shown.
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QFile>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "choosers.h"
+#include "file_contents.h"
 #include "message_boxes.h"
 #include "support.h"
 
@@ -75,11 +75,9 @@ QStringList ListedNames(QFileDialog& dialog) {
 }
 
 TEST(FileChooserTest, FilterNamesAreShownExactlyAndAllFilesListsNamesWithoutADot) {
-  QTemporaryDir folder;
-  for (const char* name : {"a.bin", "b.txt", "noext"}) {
-    QFile file(folder.filePath(QString::fromUtf8(name)));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  }
+  testing::ScratchFolder scratch;
+  for (const char* name : {"a.bin", "b.txt", "noext"}) testing::WriteFile(scratch.Path(name), "");
+  const QDir folder(QString::fromStdString(scratch.path()));
   FileDialog dialog = LogDialog();
   dialog.InitialDir = folder.path() + QLatin1Char('/');
   dialog.FileName = folder.filePath(QStringLiteral("a.bin"));

@@ -54,7 +54,7 @@ TEST_F(DropTest, OneDroppedLogIsTakenLikeTheCommandLineArgument) {
     EXPECT_TRUE(Drop(target, *Urls({QUrl::fromLocalFile(log)})));
     EXPECT_EQ(form.InFile->text(), log) << "the path, not the URL";
     EXPECT_EQ(form.Outfile->text(), PathOf("trip.txt"));
-    EXPECT_EQ(form.OpenDialog.InitialDir, dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(form.OpenDialog.InitialDir, TextFromBytes(dir.path()) + QLatin1Char('/'));
     EXPECT_EQ(form.OpenDialog.FileName, log);
     EXPECT_TRUE(form.RunButton->isEnabled()) << "the enabling rules ran";
     EXPECT_TRUE(form.Use16BitTemp->isChecked());
@@ -77,7 +77,7 @@ TEST_F(DropTest, AnythingButOneLocalFileIsRefused) {
   text->setText(log);
   Case cases[] = {
       {"two files", Urls({QUrl::fromLocalFile(log), QUrl::fromLocalFile(other)})},
-      {"a folder", Urls({QUrl::fromLocalFile(dir.path())})},
+      {"a folder", Urls({QUrl::fromLocalFile(TextFromBytes(dir.path()))})},
       {"a file that is gone", Urls({QUrl::fromLocalFile(PathOf("gone.bin"))})},
       {"a web address", Urls({QUrl(QStringLiteral("https://example.org/trip.bin"))})},
       {"another machine's file", Urls({QUrl(QStringLiteral("file://server") + log)})},
@@ -93,7 +93,7 @@ TEST_F(DropTest, AnythingButOneLocalFileIsRefused) {
 
 #ifndef _WIN32
 TEST_F(DropTest, DroppedNameKeepsBytesThatAreNotUtf8) {
-  const std::string name = dir.path().toStdString() + "/m\xFCll.bin";
+  const std::string name = dir.path() + "/m\xFCll.bin";
   FILE* file = std::fopen(name.c_str(), "wb");
   ASSERT_NE(file, nullptr);
   std::fclose(file);

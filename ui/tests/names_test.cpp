@@ -108,12 +108,12 @@ TEST(ProgramArgumentsTest, FirstArgumentIsTheLogAndUnknownOptionsAreRefused) {
 class CurrentFolderTest : public ::testing::Test {
  protected:
   CurrentFolderTest() : before_(QDir::currentPath()) {
-    EXPECT_TRUE(QDir::setCurrent(dir_.path()));
+    EXPECT_TRUE(QDir::setCurrent(TextFromBytes(dir_.path())));
     folder_ = QDir::current().absolutePath().toStdString();
   }
   ~CurrentFolderTest() override { QDir::setCurrent(before_); }
 
-  QTemporaryDir dir_;
+  testing::ScratchFolder dir_;
   QString before_;
   std::string folder_;
 };
@@ -140,8 +140,8 @@ TEST_F(CurrentFolderTest, RelativeNamesAreTakenFromTheCurrentFolder) {
 }
 
 TEST(LocalFilesTest, OnlyARegularFileIsOne) {
-  QTemporaryDir dir;
-  const std::string folder = dir.path().toStdString();
+  testing::ScratchFolder dir;
+  const std::string folder = dir.path();
   const std::string file = folder + "/trip.bin";
   const std::string fifo = folder + "/pipe.bin";
   const std::string link = folder + "/link.bin";
@@ -169,7 +169,7 @@ TEST(LocalFilesTest, OnlyARegularFileIsOne) {
 // are: the window takes it from the command line, converts it, and stores
 // it byte for byte.
 TEST_F(FormTest, LogNamedInLatin1IsConvertedAndStoredByteForByte) {
-  const std::string folder = dir.path().toStdString();
+  const std::string folder = dir.path();
   const std::string log = folder + "/m\xFCll.bin";
   const std::string table = folder + "/m\xFCll.txt";
   const std::string records = Records({{197, 16, 40, 0, 90}, {255, 255, 255, 255, 255}});

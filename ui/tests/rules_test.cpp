@@ -143,7 +143,7 @@ TEST_F(RulesTest, DependentBoxesAreTickedAgainWheneverTheRulesRun) {
 
 TEST_F(RulesTest, RunButtonNeedsAnExistingLogFile) {
   const QString log = WriteFile("trip.bin", "");
-  QDir(dir.path()).mkdir(QStringLiteral("folder.bin"));
+  QDir(TextFromBytes(dir.path())).mkdir(QStringLiteral("folder.bin"));
   struct Case {
     QString name;
     bool enabled;
@@ -572,7 +572,7 @@ TEST_F(RunTest, LogMustBeARegularFileForTheRunButton) {
   TForm1& form = MakeReady();
   const QString fifo = PathOf("pipe.bin");
   ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-  for (const QString& name : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
+  for (const QString& name : {fifo, QStringLiteral("/dev/zero"), TextFromBytes(dir.path())}) {
     SCOPED_TRACE(name.toStdString());
     form.InFile->SetText(name);
     EXPECT_FALSE(form.RunButton->isEnabled());

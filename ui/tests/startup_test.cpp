@@ -55,7 +55,7 @@ TEST_F(StartupTest, StoredSettingsReplaceClockAndPosition) {
 // start may come from another folder.
 TEST_F(StartupTest, FirstArgumentNamesTheLogAndTheOutput) {
   const QString before = QDir::currentPath();
-  ASSERT_TRUE(QDir::setCurrent(dir.path()));
+  ASSERT_TRUE(QDir::setCurrent(TextFromBytes(dir.path())));
   const QString here = QDir::currentPath();
   struct Case {
     QStringList arguments;

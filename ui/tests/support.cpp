@@ -1,13 +1,13 @@
 #include "support.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTest>
 #include <algorithm>
 #include <cstring>
 
 #include "byte_text.h"
 #include "controls.h"
+#include "file_contents.h"
 
 namespace tessellog::uitest {
 
@@ -47,95 +47,6 @@ long RefusingKeyStore::OpenExistingKey(std::unique_ptr<OpenKey>*) {
   return kKeyAccessDenied;
 }
 
-void PutText(KeyStore& store, const std::string& name, const std::string& text) {
-  std::unique_ptr<OpenKey> key;
-  ASSERT_EQ(store.CreateKey(&key), kKeyOk);
-  ASSERT_EQ(key->SetValue(name, REG_SZ, text.data(), static_cast<std::uint32_t>(text.size())),
-            kKeyOk);
-}
-
-void PutDword(KeyStore& store, const std::string& name, std::uint32_t value) {
-  std::unique_ptr<OpenKey> key;
-  ASSERT_EQ(store.CreateKey(&key), kKeyOk);
-  unsigned char data[4] = {
-      static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-      static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
-  ASSERT_EQ(key->SetValue(name, REG_DWORD, data, 4), kKeyOk);
-}
-
-std::optional<std::string> StoredText(KeyStore& store, const std::string& name) {
-  std::unique_ptr<OpenKey> key;
-  if (store.OpenExistingKey(&key) != kKeyOk) return std::nullopt;
-  std::uint32_t type = 0;
-  std::uint32_t size = 0;
-  if (key->QueryValue(name, &type, nullptr, &size) != kKeyOk || type != REG_SZ) {
-    return std::nullopt;
-  }
-  std::string data(size, '\0');
-  if (size > 0 && key->QueryValue(name, &type, data.data(), &size) != kKeyOk) return std::nullopt;
-  data.resize(size);
-  return data;
-}
-
-std::optional<std::uint32_t> StoredDword(KeyStore& store, const std::string& name) {
-  std::unique_ptr<OpenKey> key;
-  if (store.OpenExistingKey(&key) != kKeyOk) return std::nullopt;
-  std::uint32_t type = 0;
-  unsigned char data[4] = {};
-  std::uint32_t size = 4;
-  if (key->QueryValue(name, &type, data, &size) != kKeyOk || type != REG_DWORD || size != 4) {
-    return std::nullopt;
-  }
-  return data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<std::uint32_t>(data[3]) << 24);
-}
-
-void PutDefaultKey(KeyStore& store, const std::vector<std::string>& skip) {
-  struct Value {
-    const char* name;
-    bool text;
-    const char* text_value;
-    std::uint32_t number;
-  };
-  const Value values[] = {
-      {"TopPos", false, "", 334},
-      {"LeftPos", false, "", 456},
-      {"InFile", true, "", 0},
-      {"Outfile", true, "", 0},
-      {"StartMonth", true, "3", 0},
-      {"StartDay", true, "5", 0},
-      {"StartHour", true, "9", 0},
-      {"StartMinute", true, "7", 0},
-      {"StartSecond", true, "3", 0},
-      {"ReduceData", true, "1", 0},
-      {"MaxShocks", true, "1023", 0},
-      {"TransportDelay", true, "60", 0},
-      {"TransportThreshold", true, "1", 0},
-      {"TransportMax", true, "255", 0},
-      {"StretchLum", true, "1", 0},
-      {"StretchTemp", true, "1", 0},
-      {"DecimalSeparator", true, ",", 0},
-      {"IncludeDate", false, "", 1},
-      {"IncludeTime", false, "", 1},
-      {"IncludeSeconds", false, "", 1},
-      {"IncludePos", false, "", 1},
-      {"IncludeTemp", false, "", 1},
-      {"IncludeShocks", false, "", 1},
-      {"IncludeLum", false, "", 1},
-      {"IncludeTrans", false, "", 1},
-      {"CorrectLum", false, "", 1},
-      {"16BitTemp", false, "", 0},
-      {"Wide", false, "", 0},
-  };
-  for (const Value& value : values) {
-    if (std::find(skip.begin(), skip.end(), value.name) != skip.end()) continue;
-    if (value.text) {
-      PutText(store, value.name, value.text_value);
-    } else {
-      PutDword(store, value.name, value.number);
-    }
-  }
-}
-
 QDateTime FixedNow() {
   return QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3));
 }
@@ -163,6 +74,7 @@ TForm1& FormTest::Make(const QStringList& arguments) {
   services.boxes = &boxes;
   for (const QString& argument : arguments) services.arguments.push_back(BytesFromText(argument));
   services.clock = FixedNow;
+  services.files = &files;
   form = std::make_unique<TForm1>(std::move(services));
   return *form;
 }
@@ -181,20 +93,16 @@ void FormTest::FocusByMouse(QWidget* widget) {
 
 QString FormTest::WriteFile(const QString& name, const std::string& bytes) {
   const QString path = PathOf(name);
-  QFile file(path);
-  EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  testing::WriteFile(BytesFromText(path), bytes);
   return path;
 }
 
 QString FormTest::PathOf(const QString& name) const {
-  return dir.filePath(name);
+  return TextFromBytes(dir.Path(BytesFromText(name)));
 }
 
 std::string FormTest::ReadFile(const QString& path) const {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll().toStdString();
+  return testing::ReadFile(BytesFromText(path));
 }
 
 }  // namespace tessellog::uitest

@@ -1,12 +1,11 @@
 // Shared pieces of the window tests: recording stand-ins for the message
-// boxes and the choosers, key helpers, and a fixture that builds the window.
+// boxes and the choosers, and a fixture that builds the window.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -14,10 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "byte_text.h"
 #include "choosers.h"
+#include "faulty_files.h"
 #include "key_store.h"
+#include "key_values.h"
 #include "logunit.h"
 #include "message_boxes.h"
+#include "scratch_folder.h"
 
 namespace tessellog::uitest {
 
@@ -65,15 +68,11 @@ class RefusingKeyStore : public KeyStore {
   long OpenExistingKey(std::unique_ptr<OpenKey>* key) override;
 };
 
-// Key helpers over any store.
-void PutText(KeyStore& store, const std::string& name, const std::string& text);
-void PutDword(KeyStore& store, const std::string& name, std::uint32_t value);
-std::optional<std::string> StoredText(KeyStore& store, const std::string& name);
-std::optional<std::uint32_t> StoredDword(KeyStore& store, const std::string& name);
-
-// All 28 values as a save of a default window writes them (start fields of
-// 5 March 09:07:03), except the names in `skip`.
-void PutDefaultKey(KeyStore& store, const std::vector<std::string>& skip = {});
+using testing::PutDefaultKey;
+using testing::PutDword;
+using testing::PutText;
+using testing::StoredDword;
+using testing::StoredText;
 
 // The date and time the fixture's clock shows: 5 March, 09:07:03.
 QDateTime FixedNow();
@@ -100,7 +99,8 @@ class FormTest : public ::testing::Test {
   std::unique_ptr<KeyStore> store;
   RecordingBoxes boxes;
   ScriptedChooser chooser;
-  QTemporaryDir dir;
+  testing::FaultyFiles files;  // what runs read and write
+  testing::ScratchFolder dir;
   std::unique_ptr<TForm1> form;
 };
 

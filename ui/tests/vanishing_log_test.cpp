@@ -8,7 +8,6 @@
 #include <functional>
 
 #include "controls.h"
-#include "platform_file.h"
 #include "support.h"
 
 namespace tessellog::uitest {
@@ -16,21 +15,18 @@ namespace {
 
 struct SpoiledLog {
   const char* label;
-  std::function<void(const QString& log)> spoil;
+  std::function<void(const QString& log, testing::FaultyFiles& files)> spoil;
   friend void PrintTo(const SpoiledLog& c, std::ostream* out) { *out << c.label; }
 };
 
-class SpoiledLogTest : public FormTest, public ::testing::WithParamInterface<SpoiledLog> {
- protected:
-  void TearDown() override { platform::ClearFault(); }
-};
+class SpoiledLogTest : public FormTest, public ::testing::WithParamInterface<SpoiledLog> {};
 
 TEST_P(SpoiledLogTest, RunReportsTheLogFailureAndRestoresTheWindow) {
   const QString log = WriteFile("trip.bin", Records({{197, 16, 40, 90}, {255, 255, 255, 255}}));
   TForm1& form = Make({log});
   ShowActive();
   ASSERT_TRUE(form.RunButton->isEnabled());
-  GetParam().spoil(log);
+  GetParam().spoil(log, files);
   form.RunButton->click();
   ASSERT_EQ(boxes.calls.size(), 1u);
   EXPECT_EQ(boxes.calls[0].kind, BoxCall::kError);
@@ -42,20 +38,20 @@ TEST_P(SpoiledLogTest, RunReportsTheLogFailureAndRestoresTheWindow) {
   EXPECT_TRUE(form.RunButton->isEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SpoiledLogTest,
-                         ::testing::Values(SpoiledLog{"ReplacedByAFolder",
-                                                      [](const QString& log) {
-                                                        QFile::remove(log);
-                                                        QDir().mkdir(log);
-                                                      }},
-                                           // Root reads every file whatever its permissions, so the
-                                           // refusal comes from the file layer's seam.
-                                           SpoiledLog{"ReadingRefused",
-                                                      [](const QString&) {
-                                                        platform::InjectFault(
-                                                            platform::FileOp::kOpen, 1, EACCES);
-                                                      }}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpoiledLogTest,
+    ::testing::Values(SpoiledLog{"ReplacedByAFolder",
+                                 [](const QString& log, testing::FaultyFiles&) {
+                                   QFile::remove(log);
+                                   QDir().mkdir(log);
+                                 }},
+                      // Root reads every file whatever its permissions, so the
+                      // refusal comes from files that fail where told.
+                      SpoiledLog{"ReadingRefused",
+                                 [](const QString&, testing::FaultyFiles& files) {
+                                   files.Inject(testing::FaultyFiles::Op::kOpen, 1, EACCES);
+                                 }}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace tessellog::uitest

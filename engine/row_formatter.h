@@ -1,8 +1,8 @@
-// The output table: header line, row items, and the run's clock.
+// The rows of the table, built by copying texts prepared once per run.
 #pragma once
 
-#include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,59 +12,10 @@
 #include <vector>
 
 #include "convert_settings.h"
+#include "log_clock.h"
 #include "log_record.h"
 
 namespace tessellog {
-
-// Binary digits of `value` (0 to 255), most significant first, padded with
-// "0" in front to at least six characters: 5 -> "000101".
-std::string BinaryDigits(unsigned value);
-
-// Decimal digits of `value`, with one "0" in front when it has only one.
-std::string TwoDigits(std::uint64_t value);
-
-// The first character (one UTF-8 sequence) of `separator`; "," when empty.
-std::string_view SeparatorCharacter(std::string_view separator);
-
-// The temperature item's text without its tab, for the raw `temp`. 8-bit:
-// the product with StretchTemp, whole. 16-bit: the product / 128 rounded
-// half up to two decimals and cut to six characters, except that integer
-// digits are never cut (six or more of them are written alone). Then the
-// decimal point becomes the separator.
-std::string TemperatureText(std::uint16_t temp, const ConvertSettings& settings);
-
-// The luminance item's value. With CorrectLum: sqrt(Lum) * StretchLum * Lum
-// / 16, rounded to nearest with halves to even, computed exactly.
-std::uint32_t LuminanceValue(std::uint8_t lum, const ConvertSettings& settings);
-
-// The header line, CR LF included.
-std::string HeaderLine(const ConvertSettings& settings);
-
-// Date and time of the current record. Counts in 64 bits: with a step of a
-// day or more, TimeOfDay grows with every row.
-struct LogClock {
-  std::int64_t TimeOfDay = 0;  // seconds since midnight; never negative
-  std::int32_t Day = 1;
-  std::int32_t Month = 1;
-
-  static LogClock Start(const ConvertSettings& settings);
-  // The seconds from one row to the next: 5 for each record a row stands for.
-  static std::int64_t Step(const ConvertSettings& settings) {
-    return std::int64_t{settings.ReduceData} * 5;
-  }
-
-  // Adds `step` seconds, passing at most one midnight per call. The month
-  // length is looked up with the month clamped into 1..12.
-  void Advance(std::int64_t step) {
-    TimeOfDay += step;
-    if (TimeOfDay >= 86400) *this = AfterMidnight(*this);
-  }
-
- private:
-  // By value, not by address: a run keeps its clock in registers, which a
-  // call with the clock's address would prevent.
-  static LogClock AfterMidnight(LogClock clock);
-};
 
 // The items a row can have, as bits of a column set. The date/time item is
 // there when the date, the time or the seconds are on.
@@ -98,6 +49,7 @@ class RowFormatter {
   template <unsigned kColumns, bool kWideTemps>
   char* Format(char* out, std::uint32_t key, std::uint8_t temp_high, const LogClock& clock,
                bool transported) {
+    assert(kColumns == columns_);
     char* p = out;
     if constexpr ((kColumns & kDateTimeColumn) != 0) p = PutDateTime(p, clock);
     if constexpr ((kColumns & kPosColumn) != 0) {
@@ -117,9 +69,6 @@ class RowFormatter {
     }
     return p;
   }
-
-  // The same for any column set, as a text.
-  std::string FormatRow(const LogRecord& record, const LogClock& clock, bool transported);
 
  private:
   // An item's text, copied as a whole block; the size byte and whatever

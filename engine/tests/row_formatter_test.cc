@@ -1,99 +1,39 @@
+#include "row_formatter.h"
+
 #include <gtest/gtest.h>
 
-#include "table_format.h"
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "table_text.h"
 
 namespace tessellog {
 namespace {
 
-TEST(TextHelpers, BinaryDigitsAndTwoDigits) {
-  const std::pair<unsigned, const char*> binary[] = {
-      {0, "000000"}, {5, "000101"}, {63, "111111"}, {64, "1000000"}, {255, "11111111"}};
-  for (const auto& [value, text] : binary) EXPECT_EQ(BinaryDigits(value), text) << value;
-  const std::pair<std::uint64_t, const char*> two[] = {{0, "00"},  {5, "05"},    {12, "12"},
-                                                       {99, "99"}, {100, "100"}, {65535, "65535"}};
-  for (const auto& [value, text] : two) EXPECT_EQ(TwoDigits(value), text) << value;
+// A row of `rows`, made for the column set of `settings`, as a text.
+std::string FormatRow(RowFormatter& rows, const ConvertSettings& settings, const LogRecord& record,
+                      const LogClock& clock, bool transported) {
+  using Format = char* (RowFormatter::*)(char*, std::uint32_t, std::uint8_t, const LogClock&, bool);
+  // Looking for unmade temperature texts serves 8-bit runs as well.
+  static constexpr auto kFormats =
+      []<unsigned... kSets>(std::integer_sequence<unsigned, kSets...>) {
+    return std::array<Format, sizeof...(kSets)>{&RowFormatter::Format<kSets, true>...};
+  }
+  (std::make_integer_sequence<unsigned, kColumnSets>());
+  unsigned char bytes[kRecordSize16BitTemp];
+  EncodeRecord(record, kRecordSize16BitTemp, bytes);
+  char row[RowFormatter::kMaxRowSize];
+  char* const end = (rows.*kFormats[ColumnSet(settings)])(
+      row, RecordKey<kRecordSize16BitTemp>(bytes), bytes[3], clock, transported);
+  return std::string(row, end);
 }
 
-struct TempCase {
-  bool wide;
-  std::uint16_t temp;
-  std::uint16_t stretch;
-  const char* separator;
-  const char* text;
-};
-
-TEST(TemperatureText, ScalesRoundsCutsAndSeparates) {
-  const TempCase cases[] = {
-      {false, 40, 1, ",", "40"},
-      {false, 0, 1, ",", "0"},
-      {false, 200, 3, ",", "600"},
-      {false, 255, 65535, ",", "16711425"},  // never cut into its digits
-      {false, 255, 0, ",", "0"},
-      {true, 160, 1, ",", "1,25"},
-      {true, 16, 1, ",", "0,13"},  // 0.125 rounds half up
-      {true, 48, 1, ",", "0,38"},  // 0.375 rounds half up
-      {true, 64, 1, ",", "0,50"},
-      {true, 1, 1, ",", "0,01"},
-      {true, 0, 1, ",", "0,00"},
-      {true, 2880, 1, ",", "22,50"},
-      {true, 65535, 1, ",", "511,99"},
-      {true, 65535, 2, ",", "1023,9"},    // 1023.98 cut to six characters
-      {true, 10000, 128, ",", "10000,"},  // 10000.00 cut, ends with the separator
-      {true, 50000, 256, ",", "100000"},  // six integer digits: no decimals
-      {true, 65535, 65535, ",", "33553408"},
-      {true, 160, 1, ".", "1.25"},
-      {true, 65535, 2, "ä", "1023ä9"},  // the cut counts the point, not the bytes
-      {true, 160, 1, "", "1,25"},
-      {true, 160, 1, ";x", "1;25"},
-  };
-  for (const TempCase& c : cases) {
-    ConvertSettings s;
-    s.Use16BitTemp = c.wide;
-    s.StretchTemp = c.stretch;
-    s.DecimalSeparator = c.separator;
-    EXPECT_EQ(TemperatureText(c.temp, s), c.text)
-        << (c.wide ? "16-bit " : "8-bit ") << c.temp << " x " << c.stretch;
-  }
-}
-
-struct LumCase {
-  bool correct;
-  std::uint8_t lum;
-  std::uint16_t stretch;
-  std::uint32_t value;
-};
-
-TEST(LuminanceValue, CorrectedValuesRoundHalvesToEven) {
-  const LumCase cases[] = {
-      {true, 4, 1, 0},     // 0.5
-      {true, 36, 1, 14},   // 13.5
-      {true, 100, 1, 62},  // 62.5
-      {true, 90, 1, 53},
-      {true, 255, 1, 255},
-      {true, 1, 1, 0},
-      {true, 0, 1, 0},
-      {true, 9, 1, 2},    // 1.6875
-      {true, 4, 3, 2},    // 1.5
-      {true, 4, 5, 2},    // 2.5
-      {true, 4, 7, 4},    // 3.5
-      {true, 36, 3, 40},  // 40.5
-      {true, 16, 9, 36},
-      {true, 3, 7, 2},
-      {true, 50, 300, 6629},
-      {true, 200, 1000, 176777},
-      {true, 255, 65535, 16678754},
-      {true, 255, 0, 0},
-      {false, 90, 1, 90},
-      {false, 255, 65535, 16711425},
-      {false, 7, 0, 0},
-  };
-  for (const LumCase& c : cases) {
-    ConvertSettings s;
-    s.CorrectLum = c.correct;
-    s.StretchLum = c.stretch;
-    EXPECT_EQ(LuminanceValue(c.lum, s), c.value)
-        << (c.correct ? "corrected " : "raw ") << int(c.lum) << " x " << c.stretch;
-  }
+std::string FormatRow(const ConvertSettings& settings, const LogRecord& record,
+                      const LogClock& clock, bool transported) {
+  RowFormatter rows(settings);
+  return FormatRow(rows, settings, record, clock, transported);
 }
 
 // Columns chosen by letters: d date, t time, s seconds, p pos, T temp,
@@ -142,7 +82,7 @@ TEST(TableFormat, HeaderAndRowForColumnChoices) {
   for (const LineCase& c : cases) {
     const ConvertSettings s = Columns(c.columns);
     EXPECT_EQ(HeaderLine(s), c.header) << c.columns;
-    EXPECT_EQ(RowFormatter(s).FormatRow(record, LogClock::Start(s), true), c.row) << c.columns;
+    EXPECT_EQ(FormatRow(s, record, LogClock::Start(s), true), c.row) << c.columns;
   }
 }
 
@@ -155,19 +95,30 @@ TEST(TableFormat, ShockClipTransportOffAndScaledItems) {
   s.StretchLum = 3;
   RowFormatter rows(s);
   const LogClock clock = LogClock::Start(s);
-  EXPECT_EQ(rows.FormatRow({5, 784, 40, 90}, clock, false), "000101\t80\t100\t270\t0\t\r\n");
-  EXPECT_EQ(rows.FormatRow({63, 100, 255, 255}, clock, true), "111111\t510\t100\t765\t7\t\r\n");
-  EXPECT_EQ(rows.FormatRow({0, 99, 0, 0}, clock, true), "000000\t0\t99\t0\t7\t\r\n");
+  EXPECT_EQ(FormatRow(rows, s, {5, 784, 40, 90}, clock, false), "000101\t80\t100\t270\t0\t\r\n");
+  EXPECT_EQ(FormatRow(rows, s, {63, 100, 255, 255}, clock, true), "111111\t510\t100\t765\t7\t\r\n");
+  EXPECT_EQ(FormatRow(rows, s, {0, 99, 0, 0}, clock, true), "000000\t0\t99\t0\t7\t\r\n");
 
   s.Use16BitTemp = true;
   s.StretchTemp = 1;
   s.DecimalSeparator = ".";
-  EXPECT_EQ(RowFormatter(s).FormatRow({0, 0, 2880, 7}, clock, false),
-            "000000\t22.50\t0\t21\t0\t\r\n");
+  EXPECT_EQ(FormatRow(s, {0, 0, 2880, 7}, clock, false), "000000\t22.50\t0\t21\t0\t\r\n");
 }
 
-std::string ClockText(RowFormatter& rows, const LogClock& clock) {
-  const std::string row = rows.FormatRow({}, clock, false);
+// Date and time numbers have two digits at least, and as many as they need.
+TEST(TableFormat, NumbersOfTheDateTakeTwoDigitsAtLeast) {
+  const std::pair<std::uint16_t, const char*> days[] = {{0, "00"},  {5, "05"},    {12, "12"},
+                                                        {99, "99"}, {100, "100"}, {65535, "65535"}};
+  for (const auto& [day, text] : days) {
+    ConvertSettings s = Columns("d");
+    s.StartDay = day;
+    const std::string row = FormatRow(s, {}, LogClock::Start(s), false);
+    EXPECT_EQ(row.substr(0, row.find('.')), text) << day;
+  }
+}
+
+std::string ClockText(RowFormatter& rows, const ConvertSettings& settings, const LogClock& clock) {
+  const std::string row = FormatRow(rows, settings, {}, clock, false);
   return row.substr(0, row.size() - 3);  // without tab and CR LF
 }
 
@@ -221,18 +172,11 @@ TEST(LogClock, AdvancesTimeAndDate) {
     columns.ReduceData = c.reduce;
     RowFormatter rows(columns);  // one formatter follows the clock of its run
     for (const char* expected : c.rows) {
-      EXPECT_EQ(ClockText(rows, clock), expected)
+      EXPECT_EQ(ClockText(rows, columns, clock), expected)
           << "start " << c.day << "." << c.month << ", ReduceData " << c.reduce;
       clock.Advance(LogClock::Step(s));
     }
   }
-}
-
-TEST(LogClock, LargestStepNeverOverflows) {
-  // ReduceData 65535: each row adds 327675 s and takes off one day only.
-  LogClock clock;
-  for (int i = 0; i < 1000; ++i) clock.Advance(65535 * 5);
-  EXPECT_EQ(clock.TimeOfDay, std::int64_t{1000} * (65535 * 5 - 86400));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Shared pieces of the settings tests: a window stand-in, the stored form of
-// its default state, and a scratch folder.
+// A window stand-in for the settings store: what the store reads and
+// writes, and the handlers that run as values change.
 #pragma once
 
 #include <array>
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "key_store.h"
+#include "key_values.h"
 #include "settings_view.h"
 
 namespace tessellog::testing {
@@ -23,8 +23,8 @@ struct WindowState {
   std::string separator;
   bool wide = false;
 
-  std::string& Text(TextField field) { return texts[static_cast<int>(field)]; }
-  bool& Checked(CheckBox box) { return checks[static_cast<int>(box)]; }
+  std::string& Text(TextField field) { return texts[static_cast<std::size_t>(field)]; }
+  bool& Checked(CheckBox box) { return checks[static_cast<std::size_t>(box)]; }
   bool operator==(const WindowState&) const = default;
 };
 void PrintTo(const WindowState& state, std::ostream* out);
@@ -38,8 +38,8 @@ WindowState ChangedWindow();
 
 // Behaves as the main window does towards the settings store: the setters
 // run the control's handler exactly when the value changes, and the one
-// handler that matters here, the enabling rules, makes useSeconds,
-// CorrectLum and Use16BitTemp follow useTime, useLum and useTemp.
+// handler that matters here, the enabling rules, makes the following boxes
+// follow their column boxes.
 class FakeSettingsView : public SettingsView {
  public:
   explicit FakeSettingsView(WindowState state = DefaultWindow()) : state(std::move(state)) {}
@@ -65,39 +65,7 @@ class FakeSettingsView : public SettingsView {
   void CheckEnable(const char* sender);
 };
 
-// One stored value as the key holds it.
-struct RawValue {
-  std::string name;
-  std::uint32_t type = 0;
-  std::string data;
-  bool operator==(const RawValue&) const = default;
-};
-void PrintTo(const RawValue& value, std::ostream* out);
-
-std::string Dword(std::uint32_t number);
-// The 28 values that a save of DefaultWindow() writes, in order.
-std::vector<RawValue> DefaultKeyValues();
-// Writes the values into the key (created when absent).
-void PutValues(KeyStore& store, const std::vector<RawValue>& values);
-// The 28 values of the key in order; a missing one has type 0xFFFFFFFF.
-std::vector<RawValue> StoredValues(KeyStore& store);
 // The 28 values that a save of the window writes, in order.
 std::vector<RawValue> ValuesOf(const WindowState& state);
-
-// A fresh folder, removed with everything in it at the end of the scope.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-std::string ReadFileText(const std::string& path);
-void WriteFileText(const std::string& path, const std::string& text);
 
 }  // namespace tessellog::testing

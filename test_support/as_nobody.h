@@ -1,6 +1,5 @@
 // Root may read and write anything, so as root a test of missing rights
-// runs its checks as the account "nobody". Shared by the engine's and the
-// settings store's tests; POSIX only.
+// runs its checks as the account "nobody". POSIX only.
 #pragma once
 
 #include <functional>

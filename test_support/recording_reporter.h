@@ -1,37 +1,15 @@
-// Fixtures shared by the engine's tests: a scratch folder, byte files and a
-// reporter that records what a run tells the user.
+// Runs of the engine as a test sees them: what the user was told, what the
+// table holds, what was thrown.
 #pragma once
 
-#include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "convert.h"
 #include "convert_settings.h"
+#include "file.h"
 
 namespace tessellog::testing {
-
-using Bytes = std::vector<std::uint8_t>;
-
-// A fresh folder, removed with everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string Path(const std::string& name) const { return (root_ / name).string(); }
-
- private:
-  std::filesystem::path root_;
-};
-
-void WriteFile(const std::string& path, const Bytes& bytes);
-std::string ReadFile(const std::string& path);
-
-// Number of file descriptors this process holds open.
-int OpenDescriptorCount();
 
 // Records every call in order as "status: ..." and "error: ...".
 class RecordingReporter : public ConvertReporter {
@@ -41,7 +19,7 @@ class RecordingReporter : public ConvertReporter {
   std::vector<std::string> events;
 };
 
-// The window's initial state, started at 01.01 00:00:00.
+// The window's initial state with the two names, started at 01.01 00:00:00.
 ConvertSettings DefaultSettings(const std::string& in, const std::string& out);
 
 // Result of one Convert call: the output text (or "<none>" when no output
@@ -51,7 +29,8 @@ struct RunResult {
   std::vector<std::string> events;
   std::string error;  // empty when Convert returned normally
 };
-RunResult RunConvert(const ConvertSettings& settings);
+RunResult RunConvert(const ConvertSettings& settings,
+                     platform::FileSystem& files = platform::SystemFiles());
 
 // The reporter's events of the two foreseen failures.
 inline const std::vector<std::string> kLogFailure = {"status: Ein Fehler ist aufgetreten.",
@@ -59,10 +38,7 @@ inline const std::vector<std::string> kLogFailure = {"status: Ein Fehler ist auf
 inline const std::vector<std::string> kOutputFailure = {
     "status: Ein Fehler ist aufgetreten.", "error: Ausgabedatei kann nicht erstellt werden!"};
 
-// Four-byte record bytes for the given fields.
-Bytes Record4(unsigned pos, unsigned shock, unsigned temp, unsigned lum);
-inline const Bytes kEndMarker4 = {255, 255, 255, 255};
-
-Bytes Concat(const std::vector<Bytes>& parts);
+// Number of file descriptors this process holds open.
+int OpenDescriptorCount();
 
 }  // namespace tessellog::testing

@@ -1,0 +1,78 @@
+// UTF-8 as the program meets it: settings, separators and names given by the
+// user. One reading of a sequence for everything that takes texts apart.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace tessellog {
+
+struct Utf8Character {
+  std::string_view bytes;  // empty when the text does not begin with one
+  char32_t code_point = 0;
+};
+
+// Takes one well-formed UTF-8 sequence (no overlong form, no surrogate,
+// nothing above U+10FFFF) from the front of `text`; leaves `text` as it is
+// and returns empty bytes when there is none.
+constexpr Utf8Character TakeUtf8Character(std::string_view& text) {
+  if (text.empty()) return {};
+  const auto lead = static_cast<unsigned char>(text[0]);
+  std::size_t length = 0;
+  char32_t c = 0, smallest = 0;
+  if (lead < 0x80) {
+    length = 1;
+    c = lead;
+  } else if (lead >= 0xC0 && lead <= 0xDF) {
+    length = 2;
+    c = lead & 0x1Fu;
+    smallest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    c = lead & 0x0Fu;
+    smallest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    c = lead & 0x07u;
+    smallest = 0x10000;
+  } else {
+    return {};
+  }
+  if (text.size() < length) return {};
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xC0) != 0x80) return {};
+    c = (c << 6) | (next & 0x3Fu);
+  }
+  if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {};
+  const Utf8Character result{text.substr(0, length), c};
+  text.remove_prefix(length);
+  return result;
+}
+
+// Well-formed UTF-8 throughout.
+constexpr bool IsUtf8(std::string_view text) {
+  while (!text.empty()) {
+    if (TakeUtf8Character(text).bytes.empty()) return false;
+  }
+  return true;
+}
+
+// The first character of `text` as a separator takes it: its well-formed
+// UTF-8 sequence, or where the text does not begin with one, its first byte
+// alone, so that any bytes give one character; empty only for an empty text.
+constexpr std::string_view FirstCharacter(std::string_view text) {
+  if (text.empty()) return {};
+  std::string_view rest = text;
+  const std::string_view bytes = TakeUtf8Character(rest).bytes;
+  return bytes.empty() ? text.substr(0, 1) : bytes;
+}
+
+// C0 controls, DEL, the C1 range and the Unicode line and paragraph
+// separators: characters that end lines, move the cursor or steer a
+// terminal, and never belong in a name or a table.
+constexpr bool IsControlCharacter(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
+}  // namespace tessellog

@@ -1,0 +1,133 @@
+#include "row_formatter.h"
+
+#include <algorithm>
+
+#include "table_text.h"
+
+namespace tessellog {
+
+const char RowFormatter::kTwoDigitTable[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+RowFormatter::Item RowFormatter::MakeItem(std::string_view text) {
+  Item item{};
+  // Every text built here is far shorter; the cut only guards the block.
+  item.size = static_cast<std::uint8_t>(std::min(text.size(), sizeof item.text));
+  std::memcpy(item.text, text.data(), item.size);
+  return item;
+}
+
+char* RowFormatter::PutDecimal(char* p, std::uint64_t value) {
+  char digits[20];
+  char* d = digits + sizeof digits;
+  do {
+    *--d = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  const auto size = static_cast<std::size_t>(digits + sizeof digits - d);
+  std::memcpy(p, d, size);
+  return p + size;
+}
+
+void RowFormatter::CacheMinute(std::int64_t time_of_day, std::int32_t day, std::int32_t month) {
+  const auto time = static_cast<std::uint64_t>(time_of_day);
+  const std::uint64_t hour = time / 3600;
+  cached_day_ = day;
+  cached_hour_ = hour;
+  char* p = minute_text_;
+  if (date_) {
+    p = PutTwoDigits(p, static_cast<std::uint64_t>(day));
+    *p++ = '.';
+    p = PutTwoDigits(p, static_cast<std::uint64_t>(month));
+    *p++ = '/';
+  }
+  if (time_) {
+    p = PutTwoDigits(p, hour);
+    *p++ = ':';
+    minutes_offset_ = static_cast<std::size_t>(p - minute_text_);
+    p = PutSmall(p, time % 3600 / 60);
+  }
+  if (seconds_) {
+    *p++ = ':';
+    seconds_offset_ = static_cast<std::size_t>(p - minute_text_);
+    p += 2;
+  }
+  std::memcpy(p, minute_end_, sizeof minute_end_);
+  p += minute_end_size_;
+  minute_text_size_ = static_cast<std::size_t>(p - minute_text_);
+  if (!seconds_) seconds_offset_ = minute_text_size_;
+}
+
+unsigned ColumnSet(const ConvertSettings& settings) {
+  unsigned columns = 0;
+  if (settings.IncludeDate || settings.IncludeTime || settings.IncludeSeconds)
+    columns |= kDateTimeColumn;
+  if (settings.IncludePos) columns |= kPosColumn;
+  if (settings.IncludeTemp) columns |= kTempColumn;
+  if (settings.IncludeShocks) columns |= kShockColumn;
+  if (settings.IncludeLum) columns |= kLumColumn;
+  if (settings.IncludeTrans) columns |= kTransColumn;
+  return columns;
+}
+
+std::string_view RowFormatter::ItemEnd(unsigned column) const {
+  // Seconds without date and time end with no tab.
+  const bool tab = column != kDateTimeColumn || date_ || time_;
+  const bool last = columns_ < column * 2;  // no item after this one
+  if (last) return std::string_view("\t\r\n").substr(tab ? 0 : 1);
+  return tab ? "\t" : "";
+}
+
+RowFormatter::RowFormatter(const ConvertSettings& settings)
+    : columns_(ColumnSet(settings)),
+      date_(settings.IncludeDate),
+      time_(settings.IncludeTime),
+      seconds_(settings.IncludeSeconds),
+      temp_settings_(settings),
+      pos_texts_{},
+      temp_texts_(settings.Use16BitTemp ? 65536 : 256),
+      shock_texts_{},
+      lum_texts_{},
+      trans_texts_{} {
+  const std::int64_t step = LogClock::Step(settings);
+  if (step > 86400 - 60 && step < 86400 + 60) minute_span_ = 0;
+  const std::string_view minute_end = ItemEnd(kDateTimeColumn);
+  std::memcpy(minute_end_, minute_end.data(), minute_end.size());
+  minute_end_size_ = minute_end.size();
+  const auto item = [this](unsigned column, const std::string& text) {
+    return MakeItem(text + std::string(ItemEnd(column)));
+  };
+  if (settings.IncludePos) {
+    for (unsigned pos = 0; pos < pos_texts_.size(); ++pos) {
+      pos_texts_[pos] = item(kPosColumn, BinaryDigits(pos));
+    }
+  }
+  if (settings.IncludeTemp && !settings.Use16BitTemp) {
+    for (std::size_t temp = 0; temp < temp_texts_.size(); ++temp) FillTempItem(temp);
+  }
+  if (settings.IncludeShocks) {
+    for (unsigned shock = 0; shock < shock_texts_.size(); ++shock) {
+      shock_texts_[shock] =
+          item(kShockColumn, std::to_string(std::min<unsigned>(shock, settings.MaxShocks)));
+    }
+  }
+  if (settings.IncludeLum) {
+    for (unsigned lum = 0; lum < lum_texts_.size(); ++lum) {
+      lum_texts_[lum] = item(
+          kLumColumn, std::to_string(LuminanceValue(static_cast<std::uint8_t>(lum), settings)));
+    }
+  }
+  if (settings.IncludeTrans) {
+    trans_texts_[0] = item(kTransColumn, "0");
+    trans_texts_[1] = item(kTransColumn, std::to_string(settings.TransportMax));
+  }
+}
+
+void RowFormatter::FillTempItem(std::size_t index) {
+  temp_texts_[index] = MakeItem(TemperatureText(static_cast<std::uint16_t>(index), temp_settings_) +
+                                std::string(ItemEnd(kTempColumn)));
+}
+
+}  // namespace tessellog

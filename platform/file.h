@@ -1,0 +1,149 @@
+// The program's only door to the file system. Everything above this header
+// is platform-neutral; file_posix.cc implements it here, and a Windows build
+// puts file_win32.cc in its place, with the same contracts (over
+// CreateFile/ReadFile, where share modes give the holding rules below).
+//
+// Every call that returns int returns 0 on success or the operating system's
+// error number (see system_error.h for what it means to a user).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace tessellog::platform {
+
+// An open file as the operating system knows it.
+using FileHandle = int;
+inline constexpr FileHandle kNoFile = -1;
+
+// The size of a pipe, terminal or device, which can only be read until it
+// ends.
+inline constexpr std::uint64_t kUnknownSize = ~std::uint64_t{0};
+
+// Once per process, at program start and before any file is written; called
+// by each program's entry, never by a library, as it changes a process-wide
+// setting. Afterwards a write beyond the process's file-size limit fails
+// with an error number (EFBIG) like any other failed write, instead of
+// ending the process (POSIX: SIGXFSZ is ignored). Nothing to do on a system
+// without such a signal.
+void PrepareProcess();
+
+// The operations a conversion makes on its files. An interface so that a
+// test can hand the engine files of which any one call fails; the program
+// itself only ever uses SystemFiles().
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Opens an existing file for reading only. Never creates, writes or
+  // truncates anything. A directory or an empty name fails.
+  //
+  // Never waits for another process: a FIFO without a writer opens at once
+  // and then reads as empty. Reads made afterwards wait for data as usual,
+  // so a pipe that is being fed (standard input by name, a shell's
+  // /dev/fd/N) is read to its end.
+  //
+  // A regular file is held against writers while the handle is open: it
+  // fails when a handle of CreateForWriting (of any process) holds the
+  // file, and such a handle cannot be made meanwhile.
+  virtual int OpenForReading(const std::string& name, FileHandle& handle) = 0;
+
+  // Creates the file `name`, or empties it if it exists, for writing only.
+  // Fails without touching anything when `name` denotes the same file as
+  // `must_differ` (by any spelling or link), is a directory, or is a
+  // regular file that another handle holds (OpenForReading's or
+  // CreateForWriting's, of any process): all of this is checked before the
+  // file is emptied.
+  //
+  // A regular file is then held by this handle alone until it is closed.
+  // Never waits for another process: a FIFO without a reader fails. Writes
+  // made afterwards wait for room as usual.
+  virtual int CreateForWriting(const std::string& name, FileHandle must_differ,
+                               FileHandle& handle) = 0;
+
+  // Reads up to `size` bytes; `got` is 0 only at the end of the file.
+  virtual int Read(FileHandle handle, void* buffer, std::size_t size, std::size_t& got) = 0;
+
+  // Writes all `size` bytes, or fails. `written` is the number of bytes that
+  // reached the file: `size` on success, and on failure the part that was
+  // taken before the system refused the rest (a full disk or a file-size
+  // limit take what fits). Nothing is taken back.
+  virtual int Write(FileHandle handle, const void* data, std::size_t size,
+                    std::size_t& written) = 0;
+
+  // Where the next write of `handle` lands: its offset, or the file's end
+  // for a handle that appends. A pipe or device has no such place: that
+  // fails.
+  virtual int WritePosition(FileHandle handle, std::uint64_t& position) = 0;
+
+  // Cuts a regular file to its first `size` bytes. A pipe or device has no
+  // size to cut: that fails (and leaves it alone).
+  virtual int Truncate(FileHandle handle, std::uint64_t size) = 0;
+
+  // The file's current size in bytes; kUnknownSize for a pipe, terminal or
+  // device.
+  virtual int FileSize(FileHandle handle, std::uint64_t& size) = 0;
+
+  // Releases the handle, also when the close reports a failure.
+  virtual int Close(FileHandle handle) = 0;
+};
+
+// The operating system's files.
+FileSystem& SystemFiles();
+
+// An open handle and the file system it belongs to, closed when the File
+// goes: whoever holds the File owns the handle, on every path. Moves, never
+// copies.
+class File {
+ public:
+  File() = default;
+  explicit File(FileHandle handle, FileSystem& files = SystemFiles())
+      : files_(&files), handle_(handle) {}
+  File(File&& other) noexcept
+      : files_(other.files_), handle_(std::exchange(other.handle_, kNoFile)) {}
+  File& operator=(File&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      files_ = other.files_;
+      handle_ = std::exchange(other.handle_, kNoFile);
+    }
+    return *this;
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File() { Reset(); }
+
+  bool IsOpen() const { return handle_ != kNoFile; }
+  FileHandle get() const { return handle_; }
+  // The file system every call on this file goes through.
+  FileSystem& files() const { return *files_; }
+
+  // Hands the handle over to the caller, who closes it from now on.
+  FileHandle Release() { return std::exchange(handle_, kNoFile); }
+
+  // Releases the handle; 0, or the error number the close reported.
+  int Close() { return IsOpen() ? files_->Close(Release()) : 0; }
+
+  // Releases the handle, ignoring any failure.
+  void Reset() { static_cast<void>(Close()); }
+
+  int Read(void* buffer, std::size_t size, std::size_t& got) {
+    return files_->Read(handle_, buffer, size, got);
+  }
+  int Write(const void* data, std::size_t size, std::size_t& written) {
+    return files_->Write(handle_, data, size, written);
+  }
+
+ private:
+  FileSystem* files_ = &SystemFiles();
+  FileHandle handle_ = kNoFile;
+};
+
+// Reads `file` from where it stands to its end into `text`. False when a
+// read fails or the file holds more than `limit` bytes; `text` is then
+// unspecified.
+bool ReadAll(File& file, std::string& text, std::size_t limit);
+
+}  // namespace tessellog::platform

@@ -1,0 +1,217 @@
+// POSIX implementation of the file door. Linux has no share modes: the
+// "output must not be the open log" rule is enforced by comparing device and
+// inode before the output is emptied, and the holding rules by advisory
+// whole-file locks (flock), taken without waiting and only on regular files:
+// pipes and devices are not damaged by a second writer, and /dev/null must
+// stay usable by any number of runs.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "file.h"
+#include "system_error.h"
+
+namespace tessellog::platform {
+namespace {
+
+// Opens without waiting for the other end of a FIFO (or a device's
+// carrier), then makes the handle blocking again for its reads and writes.
+int OpenRaw(const std::string& name, int flags, File& file) {
+  if (name.empty()) return ENOENT;
+  int fd;
+  do {
+    fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  File opened(fd);
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) return errno;
+  file = std::move(opened);
+  return 0;
+}
+
+// Takes a lock on a regular file without waiting. Only a lock held by
+// another handle refuses; a file system without locks (some network file
+// systems) is used unlocked rather than not at all.
+int Lock(FileHandle fd, int operation) {
+  int result;
+  do {
+    result = ::flock(fd, operation | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  return result != 0 && errno == EWOULDBLOCK ? EWOULDBLOCK : 0;
+}
+
+class PosixFiles final : public FileSystem {
+ public:
+  int OpenForReading(const std::string& name, FileHandle& handle) override {
+    handle = kNoFile;
+    File file;
+    if (int error = OpenRaw(name, O_RDONLY, file)) return error;
+    struct stat st;
+    if (::fstat(file.get(), &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (S_ISREG(st.st_mode)) {
+      if (int error = Lock(file.get(), LOCK_SH)) return error;
+    }
+    handle = file.Release();
+    return 0;
+  }
+
+  int CreateForWriting(const std::string& name, FileHandle must_differ,
+                       FileHandle& handle) override {
+    handle = kNoFile;
+    // No O_TRUNC: the file may turn out to be the log itself, or taken.
+    File file;
+    if (int error = OpenRaw(name, O_WRONLY | O_CREAT, file)) return error;
+    struct stat out_st, other_st;
+    if (::fstat(file.get(), &out_st) != 0) return errno;
+    if (must_differ != kNoFile && ::fstat(must_differ, &other_st) == 0 &&
+        out_st.st_dev == other_st.st_dev && out_st.st_ino == other_st.st_ino) {
+      return EBUSY;
+    }
+    // Devices and pipes cannot be truncated and need not be.
+    if (S_ISREG(out_st.st_mode)) {
+      if (int error = Lock(file.get(), LOCK_EX)) return error;
+      if (out_st.st_size != 0 && ::ftruncate(file.get(), 0) != 0) return errno;
+    }
+    handle = file.Release();
+    return 0;
+  }
+
+  int Read(FileHandle handle, void* buffer, std::size_t size, std::size_t& got) override {
+    got = 0;
+    ssize_t n;
+    do {
+      n = ::read(handle, buffer, size);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return errno;
+    got = static_cast<std::size_t>(n);
+    return 0;
+  }
+
+  int Write(FileHandle handle, const void* data, std::size_t size, std::size_t& written) override {
+    written = 0;
+    const char* p = static_cast<const char*>(data);
+    while (written < size) {
+      const ssize_t n = ::write(handle, p + written, size - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return errno;
+      if (n == 0) return EIO;  // no progress and no reason: do not spin
+      written += static_cast<std::size_t>(n);
+    }
+    return 0;
+  }
+
+  int WritePosition(FileHandle handle, std::uint64_t& position) override {
+    position = 0;
+    const int flags = ::fcntl(handle, F_GETFL);
+    if (flags == -1) return errno;
+    off_t at;
+    if ((flags & O_APPEND) != 0) {
+      struct stat st;
+      if (::fstat(handle, &st) != 0) return errno;
+      if (!S_ISREG(st.st_mode)) return ESPIPE;
+      at = st.st_size;
+    } else {
+      at = ::lseek(handle, 0, SEEK_CUR);
+      if (at == -1) return errno;
+    }
+    position = static_cast<std::uint64_t>(at);
+    return 0;
+  }
+
+  int Truncate(FileHandle handle, std::uint64_t size) override {
+    int result;
+    do {
+      result = ::ftruncate(handle, static_cast<off_t>(size));
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+  }
+
+  int FileSize(FileHandle handle, std::uint64_t& size) override {
+    size = 0;
+    struct stat st;
+    if (::fstat(handle, &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode)) {
+      size = kUnknownSize;
+    } else {
+      size = st.st_size < 0 ? 0 : static_cast<std::uint64_t>(st.st_size);
+    }
+    return 0;
+  }
+
+  int Close(FileHandle handle) override {
+    // Never retried on EINTR: on Linux the descriptor is gone either way.
+    return ::close(handle) == 0 ? 0 : errno;
+  }
+};
+
+}  // namespace
+
+void PrepareProcess() {
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+FileSystem& SystemFiles() {
+  static PosixFiles files;
+  return files;
+}
+
+bool ReadAll(File& file, std::string& text, std::size_t limit) {
+  text.clear();
+  char buffer[8192];
+  for (;;) {
+    std::size_t got = 0;
+    if (file.Read(buffer, sizeof buffer, got) != 0) return false;
+    if (got == 0) return true;
+    text.append(buffer, got);
+    if (text.size() > limit) return false;
+  }
+}
+
+ErrorKind KindOf(int error_number) {
+  switch (error_number) {
+    case ENOENT:
+      return ErrorKind::kNotFound;
+    case ENOTDIR:
+      return ErrorKind::kNotAFolder;
+    case ENAMETOOLONG:
+      return ErrorKind::kNameTooLong;
+    case ELOOP:
+      return ErrorKind::kLinkLoop;
+    case EISDIR:
+      return ErrorKind::kIsFolder;
+    case EACCES:
+    case EPERM:
+      return ErrorKind::kAccessDenied;
+    case EMFILE:
+    case ENFILE:
+      return ErrorKind::kTooManyFiles;
+    case EROFS:
+      return ErrorKind::kReadOnly;
+    case ENOSPC:
+      return ErrorKind::kDiskFull;
+    case EDQUOT:
+      return ErrorKind::kQuotaExceeded;
+    case EBUSY:
+    case ETXTBSY:
+      return ErrorKind::kBusy;
+    case EAGAIN:  // also EWOULDBLOCK: a lock that another handle holds
+      return ErrorKind::kLocked;
+    case ENXIO:
+    case ENODEV:
+      return ErrorKind::kNoDevice;
+    default:
+      return ErrorKind::kOther;
+  }
+}
+
+int IoErrorNumber() {
+  return EIO;
+}
+
+}  // namespace tessellog::platform

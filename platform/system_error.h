@@ -1,0 +1,32 @@
+// What an error number of the file layer means to a user. The numbers are
+// the operating system's own; this is the one place that tells them apart,
+// so that the texts built on it (the engine's messages, the converter's
+// causes) hold on every system.
+#pragma once
+
+namespace tessellog::platform {
+
+enum class ErrorKind {
+  kNotFound,    // no such file, or a folder of its path is missing
+  kNotAFolder,  // a part of the path is no folder
+  kNameTooLong,
+  kLinkLoop,  // too many symbolic links
+  kIsFolder,
+  kAccessDenied,  // no permission, or not allowed
+  kTooManyFiles,  // for this process or the whole system
+  kReadOnly,      // a read-only file system
+  kDiskFull,
+  kQuotaExceeded,
+  kBusy,      // in use: the log itself, a running program
+  kLocked,    // held by another handle
+  kNoDevice,  // a device or FIFO end that is not there
+  kOther,
+};
+
+ErrorKind KindOf(int error_number);
+
+// The error number of a failure the system gave no number for (an I/O
+// error).
+int IoErrorNumber();
+
+}  // namespace tessellog::platform

@@ -1,0 +1,73 @@
+#include "faulty_files.h"
+
+namespace tessellog::testing {
+
+void FaultyFiles::Inject(Op op, int nth, int error_number) {
+  armed_ = nth >= 1;
+  op_ = op;
+  countdown_ = nth;
+  error_number_ = error_number;
+}
+
+bool FaultyFiles::Faulted(Op op, int& error_number) {
+  if (!armed_ || op_ != op) return false;
+  if (--countdown_ > 0) return false;
+  armed_ = false;
+  error_number = error_number_;
+  return true;
+}
+
+int FaultyFiles::OpenForReading(const std::string& name, platform::FileHandle& handle) {
+  handle = platform::kNoFile;
+  int error_number = 0;
+  if (Faulted(Op::kOpen, error_number)) return error_number;
+  return system_.OpenForReading(name, handle);
+}
+
+int FaultyFiles::CreateForWriting(const std::string& name, platform::FileHandle must_differ,
+                                  platform::FileHandle& handle) {
+  handle = platform::kNoFile;
+  int error_number = 0;
+  if (Faulted(Op::kOpen, error_number)) return error_number;
+  return system_.CreateForWriting(name, must_differ, handle);
+}
+
+int FaultyFiles::Read(platform::FileHandle handle, void* buffer, std::size_t size,
+                      std::size_t& got) {
+  got = 0;
+  int error_number = 0;
+  if (Faulted(Op::kRead, error_number)) return error_number;
+  return system_.Read(handle, buffer, size, got);
+}
+
+int FaultyFiles::Write(platform::FileHandle handle, const void* data, std::size_t size,
+                       std::size_t& written) {
+  written = 0;
+  int error_number = 0;
+  if (Faulted(Op::kWrite, error_number)) return error_number;
+  return system_.Write(handle, data, size, written);
+}
+
+int FaultyFiles::WritePosition(platform::FileHandle handle, std::uint64_t& position) {
+  return system_.WritePosition(handle, position);
+}
+
+int FaultyFiles::Truncate(platform::FileHandle handle, std::uint64_t size) {
+  return system_.Truncate(handle, size);
+}
+
+int FaultyFiles::FileSize(platform::FileHandle handle, std::uint64_t& size) {
+  size = 0;
+  int error_number = 0;
+  if (Faulted(Op::kSize, error_number)) return error_number;
+  return system_.FileSize(handle, size);
+}
+
+int FaultyFiles::Close(platform::FileHandle handle) {
+  int error_number = 0;
+  const bool faulted = Faulted(Op::kClose, error_number);
+  const int closed = system_.Close(handle);
+  return faulted ? error_number : closed;
+}
+
+}  // namespace tessellog::testing
