@@ -17,16 +17,12 @@ namespace {
 class StartedWindow final : public SettingsView {
  public:
   explicit StartedWindow(const StartTime& now) {
-    // The form's defaults.
-    Field(TextField::ReduceDataEdit) = "1";
-    Field(TextField::MaxShocksEdit) = "1023";
-    Field(TextField::TransportDelayEdit) = "60";
-    Field(TextField::TransportThresholdEdit) = "1";
-    Field(TextField::TransportMaxEdit) = "255";
-    Field(TextField::StretchLumEdit) = "1";
-    Field(TextField::StretchTempEdit) = "1";
-    checks_.fill(true);
-    Box(CheckBox::Use16BitTemp) = false;
+    for (std::size_t i = 0; i < kTextFieldCount; ++i) {
+      texts_[i] = StartingText(static_cast<TextField>(i));
+    }
+    for (std::size_t i = 0; i < kCheckBoxCount; ++i) {
+      checks_[i] = StartsChecked(static_cast<CheckBox>(i));
+    }
     // ReadDate: plain numbers, no handlers.
     Field(TextField::MonthEdit) = std::to_string(now.month);
     Field(TextField::DayEdit) = std::to_string(now.day);
@@ -68,8 +64,8 @@ class StartedWindow final : public SettingsView {
     for (const FollowingBox& rule : kFollowingBoxes) Box(rule.box) = Box(rule.follows);
   }
 
-  std::array<std::string, 14> texts_;
-  std::array<bool, 10> checks_{};
+  std::array<std::string, kTextFieldCount> texts_;
+  std::array<bool, kCheckBoxCount> checks_{};
   std::string separator_ = ",";
   std::int32_t top_ = 334, left_ = 456;
   bool wide_ = false;

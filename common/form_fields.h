@@ -1,8 +1,11 @@
-// Names of the window's fields and check boxes, and the read-only view
-// through which the engine takes a conversion's input from the window.
+// Names of the window's fields and check boxes with the state the window is
+// built in, and the read-only view through which the engine takes a
+// conversion's input from the window.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace tessellog {
 
@@ -23,6 +26,7 @@ enum class TextField {
   StretchLumEdit,
   StretchTempEdit,
 };
+inline constexpr std::size_t kTextFieldCount = 14;
 
 // The ten check boxes, named as the window's controls.
 enum class CheckBox {
@@ -37,6 +41,33 @@ enum class CheckBox {
   CorrectLum,
   Use16BitTemp,
 };
+inline constexpr std::size_t kCheckBoxCount = 10;
+
+// A field's text when the window is built: the parameters' defaults, empty
+// for the file names and the start fields (which the clock fills next).
+constexpr std::string_view StartingText(TextField field) {
+  switch (field) {
+    case TextField::ReduceDataEdit:
+    case TextField::TransportThresholdEdit:
+    case TextField::StretchLumEdit:
+    case TextField::StretchTempEdit:
+      return "1";
+    case TextField::MaxShocksEdit:
+      return "1023";
+    case TextField::TransportDelayEdit:
+      return "60";
+    case TextField::TransportMaxEdit:
+      return "255";
+    default:
+      return "";
+  }
+}
+
+// A box's state when the window is built: every column ticked and the
+// luminance corrected, for logs of 4-byte records.
+constexpr bool StartsChecked(CheckBox box) {
+  return box != CheckBox::Use16BitTemp;
+}
 
 // What the window shows at the moment of asking. Implemented by the main
 // window and by test fakes.

@@ -16,7 +16,7 @@
 #include "controls.h"
 #include "form_layout.h"
 #include "pictures.h"
-#include "support.h"
+#include "form_test.h"
 
 namespace tessellog::uitest {
 namespace {

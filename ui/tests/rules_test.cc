@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "controls.h"
-#include "support.h"
+#include "form_test.h"
 
 namespace tessellog::uitest {
 namespace {

@@ -1,4 +1,4 @@
-#include "support.h"
+#include "form_test.h"
 
 #include <QApplication>
 #include <QTest>

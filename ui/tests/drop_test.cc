@@ -13,7 +13,7 @@
 
 #include "byte_text.h"
 #include "controls.h"
-#include "support.h"
+#include "form_test.h"
 
 namespace tessellog::uitest {
 namespace {

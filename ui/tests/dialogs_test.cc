@@ -11,7 +11,7 @@
 #include "choosers.h"
 #include "file_contents.h"
 #include "message_boxes.h"
-#include "support.h"
+#include "form_test.h"
 
 namespace tessellog::uitest {
 namespace {

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "controls.h"
-#include "support.h"
+#include "form_test.h"
 
 namespace tessellog::uitest {
 namespace {

@@ -13,7 +13,7 @@
 #include "controls.h"
 #include "local_files.h"
 #include "program_arguments.h"
-#include "support.h"
+#include "form_test.h"
 
 namespace tessellog::uitest {
 namespace {

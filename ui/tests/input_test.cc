@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "controls.h"
-#include "support.h"
+#include "form_test.h"
 
 namespace tessellog::uitest {
 namespace {

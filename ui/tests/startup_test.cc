@@ -5,7 +5,7 @@
 #include <QGroupBox>
 
 #include "controls.h"
-#include "support.h"
+#include "form_test.h"
 
 namespace tessellog::uitest {
 namespace {
