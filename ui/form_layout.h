@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QSize>
+#include <iterator>
 #include <variant>
 
 #include "logunit.h"
@@ -66,6 +67,36 @@ inline constexpr bool kLowerCaseFileNames = true;
 inline constexpr bool kLowerCaseFileNames = false;
 #endif
 
+// The status line while no run is going on, and when the window is built.
+inline constexpr const char* kIdleStatus = "Tessellog 2.2";
+
+// The fields and boxes under their names in form_fields.h, indexed by those
+// enums.
+inline constexpr Field* TForm1::*kFieldMembers[] = {
+    &TForm1::InFile,
+    &TForm1::Outfile,
+    &TForm1::MonthEdit,
+    &TForm1::DayEdit,
+    &TForm1::HourEdit,
+    &TForm1::MinuteEdit,
+    &TForm1::Secondedit,
+    &TForm1::ReduceDataEdit,
+    &TForm1::MaxShocksEdit,
+    &TForm1::TransportDelayEdit,
+    &TForm1::TransportThresholdEdit,
+    &TForm1::TransportMaxEdit,
+    &TForm1::StretchLumEdit,
+    &TForm1::StretchTempEdit,
+};
+static_assert(std::size(kFieldMembers) == kTextFieldCount);
+
+inline constexpr QCheckBox* TForm1::*kBoxMembers[] = {
+    &TForm1::useDate,    &TForm1::useTime,      &TForm1::useSeconds, &TForm1::usePos,
+    &TForm1::useTemp,    &TForm1::useShocks,    &TForm1::useLum,     &TForm1::useTrans,
+    &TForm1::CorrectLum, &TForm1::Use16BitTemp,
+};
+static_assert(std::size(kBoxMembers) == kCheckBoxCount);
+
 // The status bar is docked to the bottom over the full client width; its
 // places fix only its height. Labels are sized to their text, and check
 // boxes get at least the room their caption needs beside the style's
@@ -95,7 +126,7 @@ inline constexpr ControlRow kControls[] = {
      .wide = {224, 16, 273, 433}},
     {.name = "StatusBar",
      .member = &TForm1::StatusBar,
-     .caption = "Tessellog 2.2",
+     .caption = kIdleStatus,
      .standard = {0, 321, 473, 23},
      .wide = {0, 464, 513, 22}},
     {.name = "RunButton",

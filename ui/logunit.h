@@ -1,5 +1,9 @@
 // The main window: its controls, its two layouts, its input rules and
-// commands, and the start-up and shutdown of the program around it.
+// commands, and the start-up and shutdown of the program around it. The
+// controls are described row by row in form_layout.h; the class is
+// implemented in logunit.cc (life, start-up, shutdown and the adapters to
+// the settings store and a run), form_build.cc (controls and layouts) and
+// form_input.cc (input rules, choosers and the run).
 #pragma once
 
 #include <QDateTime>
@@ -27,6 +31,7 @@ namespace tessellog {
 class Button;
 class Field;
 class InputBlocker;
+struct ControlRow;
 
 // The two program-wide values without a control. They live for the whole run
 // and are reached by the settings store through the window.
@@ -112,6 +117,7 @@ class TForm1 : public QWidget, public SettingsView, public ConvertReporter {
 
   // The status line's text.
   QString StatusText() const;
+  // The controls under their names in form_fields.h.
   Field* FieldOf(TextField field) const;
   QCheckBox* BoxOf(CheckBox box) const;
 
@@ -175,16 +181,26 @@ class TForm1 : public QWidget, public SettingsView, public ConvertReporter {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // form_build.cc
   void BuildControls();
+  QWidget* ControlOf(const ControlRow& row) const;
   void ApplyLayout(bool wide_layout);
   void BuildFocusOrder();
-  void Connect();
   void DockStatusBar();
   void FitWideFrame();
+  void SetFieldState(Field* field, bool enabled);
+
+  // form_input.cc
+  void Connect();
+  // Connects `signal` of `sender` to `handler`, run through Guarded.
+  template <typename Sender, typename Signal>
+  void ConnectGuarded(Sender* sender, Signal signal, void (TForm1::*handler)());
   void OnFocusChanged(QWidget* old_focus, QWidget* new_focus);
   void OnEscape();
+  void FollowBox(CheckBox box);
+  void SetUpDialogs();
   const char* RefusedFiles(const ConvertSettings& settings) const;
-  void SetFieldState(Field* field, bool enabled);
+
   // Runs a handler; an error leaving it goes to the default error box.
   void Guarded(const std::function<void()>& handler) noexcept;
 

@@ -14,9 +14,8 @@
 #include <set>
 
 #include "controls.h"
-#include "form_layout.h"
-#include "pictures.h"
 #include "form_test.h"
+#include "pictures.h"
 
 namespace tessellog::uitest {
 namespace {
@@ -27,32 +26,82 @@ QWidget* Control(TForm1& form, const char* name) {
   return form.findChild<QWidget*>(QLatin1String(name));
 }
 
-QWidget* Container(TForm1& form, const ControlPlace& place) {
-  return *place.parent ? Control(form, place.parent) : &form;
-}
+// Where every control stands, typed from the window's definition rather
+// than taken from the table the window is built from, so that a wrong row
+// there shows here.
+struct ExpectedPlace {
+  const char* name;
+  const char* parent;  // "" for the window's client area
+  QRect standard;
+  QRect wide;
+};
+
+const ExpectedPlace kExpectedPlaces[] = {
+    {"AuswertenBox", "", {8, 8, 185, 153}, {16, 16, 193, 225}},
+    {"OptionenBox", "", {8, 168, 185, 57}, {16, 256, 193, 81}},
+    {"StartinformationenBox", "", {8, 232, 185, 81}, {16, 352, 193, 97}},
+    {"ParameterBox", "", {200, 8, 265, 305}, {224, 16, 273, 433}},
+    {"StatusBar", "", {0, 321, 473, 23}, {0, 464, 513, 22}},
+    {"RunButton", "", {368, 272, 89, 33}, {384, 400, 89, 33}},
+    {"SimpleRunButton", "", {368, 272, 89, 33}, {384, 400, 89, 33}},
+    {"useDate", "AuswertenBox", {8, 16, 97, 17}, {16, 24, 97, 17}},
+    {"useTime", "AuswertenBox", {8, 32, 97, 17}, {16, 48, 97, 17}},
+    {"useSeconds", "AuswertenBox", {8, 48, 97, 17}, {16, 72, 97, 17}},
+    {"usePos", "AuswertenBox", {8, 64, 97, 17}, {16, 96, 97, 17}},
+    {"useTemp", "AuswertenBox", {8, 80, 97, 17}, {16, 120, 97, 17}},
+    {"useShocks", "AuswertenBox", {8, 96, 105, 17}, {16, 144, 105, 17}},
+    {"useLum", "AuswertenBox", {8, 112, 97, 17}, {16, 168, 97, 17}},
+    {"useTrans", "AuswertenBox", {8, 128, 97, 17}, {16, 192, 97, 17}},
+    {"CorrectLum", "OptionenBox", {8, 16, 153, 17}, {16, 24, 153, 17}},
+    {"Use16BitTemp", "OptionenBox", {8, 32, 169, 17}, {16, 48, 169, 17}},
+    {"Label10", "StartinformationenBox", {8, 28, 34, 13}, {8, 36, 34, 13}},
+    {"Label11", "StartinformationenBox", {8, 52, 36, 13}, {8, 68, 36, 13}},
+    {"DayEdit", "StartinformationenBox", {56, 20, 33, 21}, {56, 28, 33, 21}},
+    {"MonthEdit", "StartinformationenBox", {96, 20, 33, 21}, {96, 28, 33, 21}},
+    {"HourEdit", "StartinformationenBox", {56, 44, 33, 21}, {56, 60, 33, 21}},
+    {"MinuteEdit", "StartinformationenBox", {96, 44, 33, 21}, {96, 60, 33, 21}},
+    {"Secondedit", "StartinformationenBox", {136, 44, 33, 21}, {136, 60, 33, 21}},
+    {"Label8", "ParameterBox", {16, 32, 44, 13}, {16, 40, 44, 13}},
+    {"InFile", "ParameterBox", {96, 24, 121, 21}, {96, 32, 121, 21}},
+    {"FileOpenButton", "ParameterBox", {224, 24, 25, 25}, {224, 32, 25, 25}},
+    {"Label9", "ParameterBox", {16, 56, 68, 13}, {16, 72, 68, 13}},
+    {"Outfile", "ParameterBox", {96, 48, 121, 21}, {96, 64, 121, 21}},
+    {"BitBtn1", "ParameterBox", {224, 48, 25, 25}, {224, 64, 25, 25}},
+    {"ReduceDataEdit", "ParameterBox", {16, 88, 49, 21}, {16, 120, 49, 21}},
+    {"Label2", "ParameterBox", {72, 96, 132, 13}, {72, 128, 132, 13}},
+    {"MaxShocksEdit", "ParameterBox", {16, 112, 49, 21}, {16, 152, 49, 21}},
+    {"Label3", "ParameterBox", {72, 120, 113, 13}, {72, 160, 113, 13}},
+    {"TransportDelayEdit", "ParameterBox", {16, 136, 49, 21}, {16, 184, 49, 21}},
+    {"Label1", "ParameterBox", {72, 144, 157, 13}, {72, 192, 157, 13}},
+    {"TransportThresholdEdit", "ParameterBox", {16, 160, 49, 21}, {16, 216, 49, 21}},
+    {"Label4", "ParameterBox", {72, 168, 86, 13}, {72, 224, 86, 13}},
+    {"TransportMaxEdit", "ParameterBox", {16, 184, 49, 21}, {16, 248, 49, 21}},
+    {"Label5", "ParameterBox", {72, 192, 128, 13}, {72, 256, 128, 13}},
+    {"StretchLumEdit", "ParameterBox", {16, 208, 49, 21}, {16, 280, 49, 21}},
+    {"Label6", "ParameterBox", {72, 216, 118, 13}, {72, 288, 118, 13}},
+    {"StretchTempEdit", "ParameterBox", {16, 232, 49, 21}, {16, 312, 49, 21}},
+    {"Label7", "ParameterBox", {72, 240, 124, 13}, {72, 320, 124, 13}},
+};
 
 // Checks every control against its row: position always; size where the
-// control keeps the table's size (labels fit their text, check boxes may
-// grow to fit theirs).
+// control keeps the defined size (labels fit their text, check boxes may
+// grow to fit theirs). The status bar is docked; the tests check it apart.
 void ExpectPlaces(TForm1& form, bool wide) {
-  for (const ControlPlace& place : kControlPlaces) {
+  for (const ExpectedPlace& place : kExpectedPlaces) {
     SCOPED_TRACE(place.name);
     QWidget* control = Control(form, place.name);
     ASSERT_NE(control, nullptr);
-    EXPECT_EQ(control->parentWidget(), Container(form, place));
-    if (QLatin1String(place.name) == QLatin1String(kStatusBarName)) continue;
-    const int left = wide && place.wide_left != kKept ? place.wide_left : place.left;
-    const int top = wide && place.wide_top != kKept ? place.wide_top : place.top;
-    const int width = wide && place.wide_width != kKept ? place.wide_width : place.width;
-    const int height = wide && place.wide_height != kKept ? place.wide_height : place.height;
-    EXPECT_EQ(control->pos(), QPoint(left, top));
+    EXPECT_EQ(control->parentWidget(), *place.parent ? Control(form, place.parent) : &form);
+    if (control == form.StatusBar) continue;
+    const QRect& expected = wide ? place.wide : place.standard;
+    EXPECT_EQ(control->pos(), expected.topLeft());
     if (qobject_cast<QLabel*>(control) != nullptr) {
-      EXPECT_GE(control->height(), height);
+      EXPECT_GE(control->height(), expected.height());
     } else if (qobject_cast<QCheckBox*>(control) != nullptr) {
-      EXPECT_GE(control->width(), width);
-      EXPECT_EQ(control->height(), height);
+      EXPECT_GE(control->width(), expected.width());
+      EXPECT_EQ(control->height(), expected.height());
     } else {
-      EXPECT_EQ(control->size(), QSize(width, height));
+      EXPECT_EQ(control->size(), expected.size());
     }
   }
 }

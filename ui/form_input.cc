@@ -1,0 +1,299 @@
+// What the window does with input: the connections, leaving a field, Esc,
+// drops, the enabling and field rules, the choosers and the run.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QPointer>
+#include <QShortcut>
+#include <algorithm>
+#include <exception>
+
+#include "byte_text.h"
+#include "controls.h"
+#include "convert_settings.h"
+#include "drops.h"
+#include "enabling_rules.h"
+#include "file_names.h"
+#include "form_layout.h"
+#include "input_blocker.h"
+#include "local_files.h"
+#include "logunit.h"
+
+namespace tessellog {
+
+namespace {
+
+const QString kRunningStatus = QStringLiteral("Auswertung läuft...");
+const QString kFailureStatus = QStringLiteral("Ein Fehler ist aufgetreten.");
+// The run's two foreseen failures, as the engine reports them.
+const char* const kLogFailure = "Logdatei kann nicht geöffnet werden!";
+const char* const kOutputFailure = "Ausgabedatei kann nicht erstellt werden!";
+
+// The enabling rules' test on the log-file name. Only a regular file
+// counts: a FIFO, a socket or a device would make a run wait for a writer
+// or never end.
+bool NamesExistingFile(const QString& name) {
+  return IsRegularFile(BytesFromText(name));
+}
+
+}  // namespace
+
+template <typename Sender, typename Signal>
+void TForm1::ConnectGuarded(Sender* sender, Signal signal, void (TForm1::*handler)()) {
+  connect(sender, signal, this,
+          [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+}
+
+void TForm1::Connect() {
+  for (std::size_t i = 0; i < kCheckBoxCount; ++i) {
+    const auto box = static_cast<CheckBox>(i);
+    if (RunsEnablingRules(box))
+      ConnectGuarded(BoxOf(box), &QCheckBox::toggled, &TForm1::CheckEnable);
+  }
+  for (std::size_t i = 0; i < kTextFieldCount; ++i) {
+    const auto field = static_cast<TextField>(i);
+    if (RunsEnablingRules(field)) {
+      ConnectGuarded(FieldOf(field), &QLineEdit::textChanged, &TForm1::CheckEnable);
+    }
+  }
+  ConnectGuarded(FileOpenButton, &QPushButton::clicked, &TForm1::FileOpenButtonClick);
+  ConnectGuarded(BitBtn1, &QPushButton::clicked, &TForm1::FileSaveButtonClick);
+  for (Button* button : {RunButton, SimpleRunButton}) {
+    ConnectGuarded(button, &QPushButton::clicked, &TForm1::RunButtonClick);
+  }
+  connect(qApp, &QApplication::focusChanged, this, &TForm1::OnFocusChanged);
+  // RunButton is the window's cancel button. A shortcut matches Esc alone,
+  // never with Shift, Ctrl or Alt, and only while this window is active and
+  // enabled; it comes before the focused control, so no field is left.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WindowShortcut);
+  escape->setAutoRepeat(false);
+  ConnectGuarded(escape, &QShortcut::activated, &TForm1::OnEscape);
+}
+
+void TForm1::OnEscape() {
+  if (RunButton->isVisible() && RunButton->isEnabled()) RunButton->click();
+}
+
+// A field is left when the focus moves from it to another control of this
+// window. Focus that goes to no widget (the window was deactivated or
+// disabled) or to another window (a chooser, a message box) leaves nothing.
+void TForm1::OnFocusChanged(QWidget* old_focus, QWidget* new_focus) {
+  if (old_focus == nullptr || new_focus == nullptr || old_focus == new_focus) return;
+  if (new_focus->window() != this || !isEnabled() || InputBlocked()) return;
+  auto* field = qobject_cast<Field*>(old_focus);
+  if (field == nullptr || field->window() != this) return;
+  if (field == DayEdit || field == MonthEdit || field == HourEdit || field == MinuteEdit ||
+      field == Secondedit) {
+    Guarded([this, field] { CheckStartinfo(field); });
+  } else if (field == ReduceDataEdit || field == MaxShocksEdit || field == TransportDelayEdit ||
+             field == TransportThresholdEdit || field == TransportMaxEdit ||
+             field == StretchLumEdit || field == StretchTempEdit) {
+    Guarded([this, field] { EditCheck(field); });
+  }
+}
+
+// A drop carries a log exactly as a command-line argument does. While a run
+// blocks the window, the input blocker refuses every drop before it gets
+// here.
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (DroppedLogName(event->mimeData())) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+  if (DroppedLogName(event->mimeData())) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const std::optional<std::string> name = DroppedLogName(event->mimeData());
+  if (!name) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  Guarded([this, &name] { TakeLogName(*name); });
+}
+
+// ---------------------------------------------------------------------------
+// Input rules
+
+// A box of kFollowingBoxes takes the state of the box it follows and can be
+// changed by hand only while that one is ticked.
+void TForm1::FollowBox(CheckBox box) {
+  const auto rule = std::find_if(std::begin(kFollowingBoxes), std::end(kFollowingBoxes),
+                                 [box](const FollowingBox& r) { return r.box == box; });
+  QCheckBox* follower = BoxOf(box);
+  if (BoxOf(rule->follows)->isChecked()) {
+    follower->setEnabled(true);
+    follower->setChecked(true);
+  } else {
+    follower->setChecked(false);
+    follower->setEnabled(false);
+  }
+}
+
+void TForm1::CheckEnable() {
+  // 1. Time.
+  FollowBox(CheckBox::useSeconds);
+  for (Field* field : {HourEdit, MinuteEdit, Secondedit}) {
+    SetFieldState(field, useTime->isChecked());
+  }
+  // 2. Date.
+  for (Field* field : {DayEdit, MonthEdit}) SetFieldState(field, useDate->isChecked());
+  // 3. Transport.
+  for (Field* field : {TransportDelayEdit, TransportMaxEdit, TransportThresholdEdit}) {
+    SetFieldState(field, useTrans->isChecked());
+  }
+  // 4. Luminance.
+  FollowBox(CheckBox::CorrectLum);
+  SetFieldState(StretchLumEdit, useLum->isChecked());
+  // 5. Temperature.
+  FollowBox(CheckBox::Use16BitTemp);
+  SetFieldState(StretchTempEdit, useTemp->isChecked());
+  // 6. Shocks.
+  SetFieldState(MaxShocksEdit, useShocks->isChecked());
+  // 7. At least one column, and the log file.
+  const bool any_column = useDate->isChecked() || useTime->isChecked() || usePos->isChecked() ||
+                          useTemp->isChecked() || useShocks->isChecked() || useLum->isChecked() ||
+                          useTrans->isChecked();
+  if (!any_column) {
+    SetFieldState(ReduceDataEdit, false);
+    RunButton->setEnabled(false);
+    return;
+  }
+  SetFieldState(ReduceDataEdit, true);
+  RunButton->setEnabled(NamesExistingFile(InFile->text()));
+}
+
+void TForm1::EditCheck(Field* field) {
+  QString digits;
+  for (QChar c : field->text()) {
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
+  }
+  if (digits.isEmpty()) digits = QStringLiteral("0");
+  field->SetText(digits);
+}
+
+void TForm1::CheckStartinfo(Field* field) {
+  // The settings are saved with the left field's text as the user left it.
+  SaveSettings();
+  EditCheck(field);
+  std::int32_t month = FieldNumber(BytesFromText(MonthEdit->text()));
+  std::int32_t day = FieldNumber(BytesFromText(DayEdit->text()));
+  std::int32_t hour = FieldNumber(BytesFromText(HourEdit->text()));
+  std::int32_t minute = FieldNumber(BytesFromText(MinuteEdit->text()));
+  std::int32_t second = FieldNumber(BytesFromText(Secondedit->text()));
+  if (month < 1) month = 1;
+  if (day < 1) day = 1;
+  if (month > 12) month = 12;
+  if (day > MonthLengths[static_cast<std::size_t>(month - 1)]) {
+    day = MonthLengths[static_cast<std::size_t>(month - 1)];
+  }
+  if (hour > 23) hour = 23;
+  if (minute > 59) minute = 59;
+  if (second > 59) second = 59;
+  MonthEdit->SetText(QString::number(month));
+  DayEdit->SetText(QString::number(day));
+  HourEdit->SetText(QString::number(hour));
+  MinuteEdit->SetText(QString::number(minute));
+  Secondedit->SetText(QString::number(second));
+}
+
+// ---------------------------------------------------------------------------
+// Choosers and the run
+
+void TForm1::SetUpDialogs() {
+  OpenDialog.Filters = {{QStringLiteral("Log-Dateien (*.bin)"), QStringLiteral("*.bin")},
+                        {QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("*.*")}};
+  SaveDialog.Filters = {{QStringLiteral("Textdateien (*.txt)"), QStringLiteral("*.txt")},
+                        {QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("*.*")}};
+  SaveDialog.OverwritePrompt = true;
+}
+
+void TForm1::FileOpenButtonClick() {
+  OpenDialog.InitialDir = TextFromBytes(FolderPart(BytesFromText(InFile->text())));
+  OpenDialog.FileName = InFile->text();
+  const std::optional<ChosenFile> chosen = services_.chooser->OpenFile(this, OpenDialog);
+  if (!chosen) return;
+  OpenDialog.FileName = chosen->fileName;
+  OpenDialog.FilterIndex = chosen->filterIndex;
+  InFile->SetText(chosen->fileName);
+  Outfile->SetText(TextFromBytes(WithTxtExtension(BytesFromText(chosen->fileName))));
+}
+
+void TForm1::FileSaveButtonClick() {
+  SaveDialog.InitialDir = TextFromBytes(FolderPart(BytesFromText(Outfile->text())));
+  SaveDialog.FileName = Outfile->text();
+  const std::optional<ChosenFile> chosen = services_.chooser->SaveFile(this, SaveDialog);
+  if (!chosen) return;
+  SaveDialog.FileName = chosen->fileName;
+  SaveDialog.FilterIndex = chosen->filterIndex;
+  Outfile->SetText(chosen->fileName);
+}
+
+void TForm1::RunButtonClick() {
+  // The window takes no input while the run blocks its thread, but keeps
+  // its look, so that the row counter stays readable; only the run buttons
+  // show that nothing can be started now. A focused run button loses the
+  // focus as it is disabled, and gets it back afterwards.
+  QPointer<QWidget> focused = focusWidget();
+  input_block_ = std::make_unique<InputBlocker>(this);
+  const bool simple_was_enabled = SimpleRunButton->isEnabled();
+  RunButton->setEnabled(false);
+  SimpleRunButton->setEnabled(false);
+  progress_shown_.invalidate();
+  ShowStatus(BytesFromText(kRunningStatus));
+  if (isVisible()) repaint();
+
+  std::exception_ptr failure;
+  try {
+    const ConvertSettings settings = ReadParameters(*this);
+    if (const char* refusal = RefusedFiles(settings)) {
+      ShowStatus(BytesFromText(kFailureStatus));
+      ShowError(refusal);
+    } else {
+      Convert(settings, *this, *services_.files);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+
+  ShowStatus(kIdleStatus);
+  // Input that queued up while the run blocked the thread arrives now and
+  // is dropped.
+  QCoreApplication::processEvents();
+  input_block_.reset();
+  RunButton->setEnabled(true);
+  SimpleRunButton->setEnabled(simple_was_enabled);
+  if (focused != nullptr && focused->isEnabled() && focused->isVisible()) {
+    focused->setFocus(Qt::OtherFocusReason);
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+// The window's own test of the two names before a run, so that no run
+// waits without end: a log that is not a regular file (a FIFO without
+// writer, a device that never ends) and an existing output that is not one
+// (a FIFO without reader) are refused, with the engine's texts for a log
+// that cannot be opened and an output that cannot be created. Returns the
+// text, or nullptr when the run may go ahead.
+const char* TForm1::RefusedFiles(const ConvertSettings& settings) const {
+  if (!IsRegularFile(settings.InFile)) return kLogFailure;
+  if (Exists(settings.Outfile) && !IsRegularFile(settings.Outfile)) return kOutputFailure;
+  return nullptr;
+}
+
+bool TForm1::InputBlocked() const {
+  return input_block_ != nullptr;
+}
+
+}  // namespace tessellog
