@@ -75,7 +75,7 @@ void WriteLog(const std::string& path, std::uint64_t records, int record_size) {
     const unsigned noise = static_cast<unsigned>(state >> 40);
     const unsigned shock = noise % 16 == 0 ? noise % 1024 : noise % 8;
     const unsigned pos = (i / 5000) % 64;
-    const unsigned temp = 15 + (i / 720) % 20 + noise % 3;
+    const unsigned temp = 15 + static_cast<unsigned>((i / 720) % 20) + noise % 3;
     const unsigned lum = (i / 3600) % 2 == 0 ? 40 + noise % 200 : 0;
     const unsigned temp_value = record_size == 5 ? temp * 128 + (noise >> 8) % 128 : temp;
     const tessellog::LogRecord record{

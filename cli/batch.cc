@@ -119,19 +119,20 @@ Plan PlanJobs(const CommandLine& command_line) {
     }
     return {nullptr, nullptr};
   };
-  if (const auto [t, l] =
+  if (const auto [writer, read] =
           find([](const Entry& a, const Entry& b) { return !b.table && a.job != b.job; });
-      t != nullptr) {
-    plan.error = "die Tabelle " + Quoted(t->job->table) + " von " + Quoted(t->job->log) +
-                 " wäre die Logdatei " + Quoted(l->job->log) + " dieses Aufrufs";
-  } else if (const auto [t, l] =
+      writer != nullptr) {
+    plan.error = "die Tabelle " + Quoted(writer->job->table) + " von " + Quoted(writer->job->log) +
+                 " wäre die Logdatei " + Quoted(read->job->log) + " dieses Aufrufs";
+  } else if (const auto [own, itself] =
                  find([](const Entry& a, const Entry& b) { return !b.table && a.job == b.job; });
-             t != nullptr) {
-    plan.error = "die Tabelle von " + Quoted(t->job->log) + " wäre die Logdatei selbst";
-  } else if (const auto [t, u] = find([](const Entry&, const Entry& b) { return b.table; });
-             t != nullptr) {
-    plan.error = Quoted(t->job->log) + " und " + Quoted(u->job->log) +
-                 " schrieben beide die Tabelle " + Quoted(t->job->table);
+             own != nullptr) {
+    plan.error = "die Tabelle von " + Quoted(own->job->log) + " wäre die Logdatei selbst";
+  } else if (const auto [first, second] =
+                 find([](const Entry&, const Entry& b) { return b.table; });
+             first != nullptr) {
+    plan.error = Quoted(first->job->log) + " und " + Quoted(second->job->log) +
+                 " schrieben beide die Tabelle " + Quoted(first->job->table);
   }
   return plan;
 }

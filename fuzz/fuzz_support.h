@@ -17,7 +17,11 @@ class ByteReader {
  public:
   ByteReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
-  std::uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : (pos_++, 0); }
+  std::uint8_t Byte() {
+    const std::uint8_t byte = pos_ < size_ ? data_[pos_] : 0;
+    ++pos_;
+    return byte;
+  }
   std::uint16_t Word() {
     const std::uint16_t low = Byte();
     return static_cast<std::uint16_t>(low | (Byte() << 8));

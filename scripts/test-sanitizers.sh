@@ -6,5 +6,5 @@ set -eu
 cd "$(dirname "$0")/.."
 export BUILD_DIR="${BUILD_DIR:-build-asan}"
 scripts/install-deps.sh
-scripts/build.sh -DTESSELLOG_SANITIZE=ON -DTESSELLOG_BUILD_BENCHMARKS=OFF
+scripts/build.sh -DTESSELLOG_SANITIZE=ON -DTESSELLOG_BUILD_BENCHMARKS=OFF "$@"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)"

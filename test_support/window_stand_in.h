@@ -42,7 +42,7 @@ WindowState ChangedWindow();
 // follow their column boxes.
 class FakeSettingsView : public SettingsView {
  public:
-  explicit FakeSettingsView(WindowState state = DefaultWindow()) : state(std::move(state)) {}
+  explicit FakeSettingsView(WindowState initial = DefaultWindow()) : state(std::move(initial)) {}
 
   std::string Text(TextField field) const override;
   bool Checked(CheckBox box) const override;

@@ -35,7 +35,6 @@ class Field : public QLineEdit {
   void SetText(const QString& text);
 
   int TypedLimit() const { return typed_limit_; }
-  bool LowerCase() const { return lower_case_; }
 
  private:
   void FitBound();

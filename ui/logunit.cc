@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QStatusBar>
+#include <cassert>
 #include <exception>
 
 #include "byte_text.h"
@@ -42,6 +43,7 @@ TForm1::TForm1(Services services)
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
       services_(std::move(services)) {
+  assert(services_.store != nullptr && services_.chooser != nullptr && services_.boxes != nullptr);
   if (!services_.clock) services_.clock = [] { return QDateTime::currentDateTime(); };
   if (services_.files == nullptr) services_.files = &platform::SystemFiles();
   setObjectName(QStringLiteral("Form1"));

@@ -201,7 +201,7 @@ TEST_P(FaultWalk, EveryFailurePointGivesItsMessageAndKeepsTheRowsBeforeIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordSizes, FaultWalk, ::testing::Values(4u, 5u),
-                         [](const auto& info) { return std::to_string(info.param) + "Bytes"; });
+                         [](const auto& test) { return std::to_string(test.param) + "Bytes"; });
 
 // A log that ends inside a record, or inside the records dropped for a row,
 // reads past its end: every row before is kept.

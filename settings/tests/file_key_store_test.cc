@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"DefaultValueIsNotANamedValue",
                  kHead + "@=\"x\"\n\"@\"=\"y\"\n",
                  {{"@", RawValue{"", REG_SZ, "y"}}}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 TEST_F(SettingsFileTest, SaveKeepsEverythingElseInItsPlace) {
   WriteFile(path_,
@@ -443,7 +443,7 @@ INSTANTIATE_TEST_SUITE_P(
                          WriteFile(path, kDefaultText + std::string(10 << 20, '\n'));
                        },
                        false}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 struct UnwritableCase {
   const char* label;
@@ -492,7 +492,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        return folder + "/ro/brindlework/tessellog.reg";
                                      },
                                      true}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 class EnvironmentGuard {
  public:

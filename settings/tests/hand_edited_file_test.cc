@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
             "FileNamesOfThisSystemKeepTheirBytes",
             WindowsExport("hex(1):2f,6d,fc,6c,6c,2e,62,69,6e", "hex(1):2f,6d,fc,6c,6c,2e,74,78,74"),
             "/m\xFCll.bin", "/m\xFCll.txt", kUtf16Path}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 }  // namespace
 }  // namespace tessellog::testing

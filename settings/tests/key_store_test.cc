@@ -167,14 +167,14 @@ const ValueCase kValueCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Backends, KeyStoreTest, ::testing::ValuesIn(Backends()),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(Values, KeyValueTest,
                          ::testing::Combine(::testing::ValuesIn(Backends()),
                                             ::testing::ValuesIn(kValueCases)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).label) + "_" +
-                                  std::get<1>(info.param).label;
+                         [](const auto& test) {
+                           return std::string(std::get<0>(test.param).label) + "_" +
+                                  std::get<1>(test.param).label;
                          });
 
 }  // namespace

@@ -321,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         LoadCase{"WideOn", [](auto& v) { Find(v, "Wide").data = Dword(1); }, "",
                  [](auto& s) { s.wide = true; }}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 TEST(LoadSettingsTest, AbsentKeyLoadsNothingAndReportsNothing) {
   auto memory = MakeMemoryKeyStore();
@@ -392,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](auto&) {},
                   [](auto& s) { s.Text(TextField::InFile) = "trip.bin"; },
                   {"CheckEnable <- InFile"}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 struct ResaveCase {
   const char* label;
@@ -431,7 +431,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "ber"},
                    "\xC3\xBC"
                    "ber"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 TEST(LoadSettingsTest, KeyThatFailedToLoadLoadsAfterTheNextSave) {
   std::vector<RawValue> values = DefaultKeyValues();

@@ -10,8 +10,8 @@
 
 #include "choosers.h"
 #include "file_contents.h"
-#include "message_boxes.h"
 #include "form_test.h"
+#include "message_boxes.h"
 
 namespace tessellog::uitest {
 namespace {

@@ -23,8 +23,8 @@ class DropTest : public FormTest {
   // Drags `data` over the point `at` of `control` and drops it there;
   // returns whether the window accepted the drop.
   bool Drop(QWidget* control, const QMimeData& data) {
-    const QPoint at = control->mapTo(form.get(), control->rect().center());
-    QWindow* window = form->windowHandle();
+    const QPoint at = control->mapTo(made.get(), control->rect().center());
+    QWindow* window = made->windowHandle();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &enter);
     if (!enter.isAccepted()) return false;

@@ -60,12 +60,12 @@ std::string Records(const std::vector<std::vector<unsigned char>>& records) {
 FormTest::FormTest() : store(MakeMemoryKeyStore()) {}
 
 FormTest::~FormTest() {
-  form.reset();
+  made.reset();
   QApplication::processEvents();
 }
 
 TForm1& FormTest::Make(const QStringList& arguments) {
-  form.reset();
+  made.reset();
   logunit::DecimalSeparator = ",";
   logunit::Wide = false;
   TForm1::Services services;
@@ -75,15 +75,15 @@ TForm1& FormTest::Make(const QStringList& arguments) {
   for (const QString& argument : arguments) services.arguments.push_back(BytesFromText(argument));
   services.clock = FixedNow;
   services.files = &files;
-  form = std::make_unique<TForm1>(std::move(services));
-  return *form;
+  made = std::make_unique<TForm1>(std::move(services));
+  return *made;
 }
 
 void FormTest::ShowActive() {
-  form->show();
-  QApplication::setActiveWindow(form.get());
-  form->activateWindow();
-  EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  made->show();
+  QApplication::setActiveWindow(made.get());
+  made->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(made.get()));
 }
 
 void FormTest::FocusByMouse(QWidget* widget) {

@@ -101,7 +101,7 @@ class FormTest : public ::testing::Test {
   ScriptedChooser chooser;
   testing::FaultyFiles files;  // what runs read and write
   testing::ScratchFolder dir;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<TForm1> made;  // the window Make built
 };
 
 }  // namespace tessellog::uitest

@@ -365,7 +365,7 @@ TEST_F(LayoutTest, TabReachesSimpleRunButtonInTheWideLayout) {
 TEST_F(LayoutTest, WindowFontIsElevenPixelsAndNoTextIsClipped) {
   for (bool wide : {false, true}) {
     SCOPED_TRACE(wide ? "wide" : "standard");
-    form.reset();
+    made.reset();
     store = MakeMemoryKeyStore();
     if (wide) {
       PutDefaultKey(*store);

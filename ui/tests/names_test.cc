@@ -11,9 +11,9 @@
 
 #include "byte_text.h"
 #include "controls.h"
+#include "form_test.h"
 #include "local_files.h"
 #include "program_arguments.h"
-#include "form_test.h"
 
 namespace tessellog::uitest {
 namespace {
@@ -185,7 +185,7 @@ TEST_F(FormTest, LogNamedInLatin1IsConvertedAndStoredByteForByte) {
   EXPECT_TRUE(boxes.calls.empty());
   struct stat status;
   EXPECT_EQ(::stat(table.c_str(), &status), 0) << "the table goes beside the log";
-  form.reset();
+  made.reset();
   EXPECT_EQ(StoredText(*store, "InFile"), log);
   EXPECT_EQ(StoredText(*store, "Outfile"), table);
 

@@ -89,7 +89,7 @@ TEST_F(StartupTest, FirstArgumentNamesTheLogAndTheOutput) {
     EXPECT_EQ(form.OpenDialog.FileName, c.infile);
     EXPECT_FALSE(form.RunButton->isEnabled()) << "no such file";
   }
-  form.reset();
+  made.reset();
   EXPECT_EQ(StoredText(*store, "InFile"), (here + "/my trip.bin").toStdString());
   QDir::setCurrent(before);
 }
@@ -119,7 +119,7 @@ TEST_F(StartupTest, ArgumentThatChangesTheFileNamesRunsTheRulesAfterLoading) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    form.reset();
+    made.reset();
     store = MakeMemoryKeyStore();
     PutDefaultKey(*store);
     PutText(*store, "InFile", c.stored_infile);
@@ -140,7 +140,7 @@ TEST_F(StartupTest, StoredWideFlagAppliesTheWideLayoutAndIsSavedAgain) {
   EXPECT_EQ(form.ParameterBox->geometry(), QRect(224, 16, 273, 433));
   form.show();
   form.move(30, 40);
-  this->form.reset();
+  made.reset();
   EXPECT_EQ(StoredDword(*store, "Wide"), 1u);
   EXPECT_EQ(StoredDword(*store, "TopPos"), 40u);
   EXPECT_EQ(StoredDword(*store, "LeftPos"), 30u);
@@ -151,7 +151,7 @@ TEST_F(StartupTest, EmptyStoredSeparatorBecomesTheDefault) {
   PutText(*store, "DecimalSeparator", "");
   TForm1& form = Make();
   EXPECT_EQ(form.DecimalSeparator(), ",");
-  this->form.reset();
+  made.reset();
   EXPECT_EQ(StoredText(*store, "DecimalSeparator"), ",");
 }
 
@@ -177,7 +177,7 @@ TEST_F(StartupTest, FailedLoadIsShownBeforeTheWindowAndSkipsTheLaterSteps) {
   EXPECT_FALSE(form.SimpleRunButton->isVisibleTo(&form));
   EXPECT_EQ(form.size(), QSize(473, 344));
   // The window is usable, and the next save makes the key whole again.
-  this->form.reset();
+  made.reset();
   EXPECT_EQ(StoredDword(*store, "IncludeTemp"), 1u);
   EXPECT_EQ(StoredDword(*store, "Wide"), 0u);
   EXPECT_EQ(StoredText(*store, "DecimalSeparator"), "");
@@ -185,8 +185,8 @@ TEST_F(StartupTest, FailedLoadIsShownBeforeTheWindowAndSkipsTheLaterSteps) {
 
 TEST_F(StartupTest, ClosingSavesEverySetting) {
   Make();
-  form->useTemp->setChecked(false);
-  form.reset();
+  made->useTemp->setChecked(false);
+  made.reset();
   EXPECT_EQ(StoredDword(*store, "TopPos"), 334u);
   EXPECT_EQ(StoredDword(*store, "LeftPos"), 456u);
   EXPECT_EQ(StoredText(*store, "InFile"), "");
@@ -205,8 +205,8 @@ TEST_F(StartupTest, ClosingSavesEverySetting) {
 TEST_F(StartupTest, FailedSaveAtExitIsShownAfterTheWindowVanished) {
   store = std::make_unique<RefusingKeyStore>();
   Make();
-  form->show();
-  form.reset();
+  made->show();
+  made.reset();
   ASSERT_EQ(boxes.calls.size(), 1u);
   EXPECT_EQ(boxes.calls[0].kind, BoxCall::kDefault);
   EXPECT_EQ(boxes.calls[0].text, QStringLiteral("Konnte Daten für 'TopPos' nicht setzen"));

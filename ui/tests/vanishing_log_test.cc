@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](const QString&, testing::FaultyFiles& files) {
                                    files.Inject(testing::FaultyFiles::Op::kOpen, 1, EACCES);
                                  }}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 }  // namespace
 }  // namespace tessellog::uitest
