@@ -55,7 +55,7 @@ bool SamePlace(const Place& a, const std::string& a_name, const Place& b,
 Plan PlanJobs(const CommandLine& command_line) {
   Plan plan;
   for (const std::string& log : command_line.logs) {
-    if (IsStandardStream(log) && !command_line.output) {
+    if (IsStandardStream(log) && !command_line.output && !command_line.no_table) {
       plan.error =
           "die Standardeingabe (LOGDATEI „-“) braucht -o DATEI, oder -o - für die "
           "Standardausgabe";
@@ -72,22 +72,26 @@ Plan PlanJobs(const CommandLine& command_line) {
     }
   }
   for (const std::string& log : command_line.logs) {
-    plan.jobs.push_back({log, TableName(command_line, log)});
+    plan.jobs.push_back({log, command_line.no_table ? "" : TableName(command_line, log),
+                         command_line.plot.value_or("")});
   }
 
-  // Every file of the command line, with its place.
+  // Every file of the command line, with its place. The table and the chart
+  // are written; `what` names them.
   struct Entry {
     Place place;
     std::string name;
     const Job* job;
-    bool table;
+    const char* what;       // "Tabelle", "Grafik", or nullptr for the log
     std::size_t group = 0;  // entries of one group name the same file
+    bool table() const { return what != nullptr; }
   };
   std::vector<Entry> entries;
   for (const Job& job : plan.jobs) {
-    if (!IsStandardStream(job.table))
-      entries.push_back({PlaceOf(job.table), job.table, &job, true});
-    if (!IsStandardStream(job.log)) entries.push_back({PlaceOf(job.log), job.log, &job, false});
+    if (!job.table.empty() && !IsStandardStream(job.table))
+      entries.push_back({PlaceOf(job.table), job.table, &job, "Tabelle"});
+    if (!job.plot.empty()) entries.push_back({PlaceOf(job.plot), job.plot, &job, "Grafik"});
+    if (!IsStandardStream(job.log)) entries.push_back({PlaceOf(job.log), job.log, &job, nullptr});
   }
   // Equal paths meet after sorting; hard links are compared one by one, and
   // only between files that have them.
@@ -110,25 +114,32 @@ Plan PlanJobs(const CommandLine& command_line) {
     }
   }
   // The worst conflict first: a table over another log of the call, then
-  // over its own log, then two tables in one file. Two logs may well be one.
+  // over its own log, then two tables (or a table and the chart) in one
+  // file. Two logs may well be one.
   const auto find = [&](auto&& conflicting) -> const std::pair<const Entry*, const Entry*> {
     for (const Entry& a : entries) {
       for (const Entry& b : entries) {
-        if (&a != &b && a.table && a.group == b.group && conflicting(a, b)) return {&a, &b};
+        if (&a != &b && a.table() && a.group == b.group && conflicting(a, b)) return {&a, &b};
       }
     }
     return {nullptr, nullptr};
   };
+  const auto the = [](const Entry& e) { return std::string("die ") + e.what; };
   if (const auto [t, l] =
-          find([](const Entry& a, const Entry& b) { return !b.table && a.job != b.job; });
+          find([](const Entry& a, const Entry& b) { return !b.table() && a.job != b.job; });
       t != nullptr) {
-    plan.error = "die Tabelle " + Quoted(t->job->table) + " von " + Quoted(t->job->log) +
+    plan.error = the(*t) + " " + Quoted(t->name) + " von " + Quoted(t->job->log) +
                  " wäre die Logdatei " + Quoted(l->job->log) + " dieses Aufrufs";
   } else if (const auto [t, l] =
-                 find([](const Entry& a, const Entry& b) { return !b.table && a.job == b.job; });
+                 find([](const Entry& a, const Entry& b) { return !b.table() && a.job == b.job; });
              t != nullptr) {
-    plan.error = "die Tabelle von " + Quoted(t->job->log) + " wäre die Logdatei selbst";
-  } else if (const auto [t, u] = find([](const Entry&, const Entry& b) { return b.table; });
+    plan.error = the(*t) + " von " + Quoted(t->job->log) + " wäre die Logdatei selbst";
+  } else if (const auto [t, u] =
+                 find([](const Entry& a, const Entry& b) { return b.table() && a.job == b.job; });
+             t != nullptr) {
+    plan.error = "Tabelle und Grafik von " + Quoted(t->job->log) + " wären dieselbe Datei " +
+                 Quoted(t->name);
+  } else if (const auto [t, u] = find([](const Entry&, const Entry& b) { return b.table(); });
              t != nullptr) {
     plan.error = Quoted(t->job->log) + " und " + Quoted(u->job->log) +
                  " schrieben beide die Tabelle " + Quoted(t->job->table);

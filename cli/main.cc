@@ -9,9 +9,13 @@
 #include <system_error>
 
 #include "batch.h"
+#include "chart.h"
 #include "command_line.h"
 #include "convert.h"
+#include "drawing.h"
 #include "error.h"
+#include "file_names.h"
+#include "io_failure.h"
 #include "key_store.h"
 #include "log_record.h"
 #include "platform_file.h"
@@ -19,6 +23,7 @@
 #include "saved_settings.h"
 #include "shown_name.h"
 #include "system.h"
+#include "trip.h"
 
 namespace {
 
@@ -66,6 +71,16 @@ std::optional<std::string> StreamProblem(const std::vector<Job>& jobs,
         return "die Standardausgabe ist die Logdatei " + cli::Quoted(job.log);
       }
     }
+    // The chart comes last; it must not empty the log or the table read or
+    // written through a standard stream.
+    if (!job.plot.empty()) {
+      if (IsStandardStream(job.log) && cli::system::IsFile(Stream::kInput, job.plot)) {
+        return "die Grafik " + cli::Quoted(job.plot) + " wäre die gelesene Standardeingabe";
+      }
+      if (IsStandardStream(job.table) && cli::system::IsFile(Stream::kOutput, job.plot)) {
+        return "die Grafik " + cli::Quoted(job.plot) + " wäre die Standardausgabe mit der Tabelle";
+      }
+    }
   }
   return std::nullopt;
 }
@@ -91,6 +106,20 @@ std::optional<tessellog::ConvertSettings> RunSettings(const CommandLine& command
   if (const auto separator = cli::SeparatorProblem(settings.DecimalSeparator)) {
     problem = "--saved: gespeichertes Dezimaltrennzeichen " +
               cli::Quoted(settings.DecimalSeparator) + ": " + *separator;
+    return std::nullopt;
+  }
+  // ISO dates name a day of a calendar; the window's clock runs on from any
+  // start, a stored one too.
+  if (settings.IsoYear != 0) {
+    if (const auto start = cli::StartProblem(settings)) {
+      problem = "--iso-dates: der gespeicherte Start ist kein Datum: " + *start;
+      return std::nullopt;
+    }
+  }
+  if (command_line.plot && !cli::SeriesOf(settings).Any()) {
+    problem =
+        "--plot: keine der Spalten temp, shocks, lum und trans ist gewählt, die Grafik zeigte "
+        "nichts";
     return std::nullopt;
   }
   return settings;
@@ -129,6 +158,57 @@ void WarnOfRaggedSize(const Job& job, const tessellog::ConvertSettings& settings
                 ")");
 }
 
+// The chart of `trip` into job.plot.
+void WritePlot(const CommandLine& command_line, const Job& job, const cli::Trip& trip,
+               ProgressReporter& reporter) {
+  if (trip.Rows() == 0) {
+    reporter.ShowError("keine Grafik: der Log hat keinen Satz");
+    return;
+  }
+  const CommandLine::Size size = command_line.plot_size.value_or(CommandLine::Size{});
+  const std::string name =
+      IsStandardStream(job.log)
+          ? "Standardeingabe"
+          : cli::ShownName(job.log.substr(tessellog::FolderPart(job.log).size()));
+  const cli::Drawing drawing = cli::MakeChart(trip, size.width, size.height, name);
+  std::string bytes;
+  if (cli::IsSvgName(job.plot)) {
+    bytes = cli::SvgText(drawing);
+  } else {
+    // Qt is loaded here, and only here.
+    std::string problem;
+    const auto paint = reinterpret_cast<cli::PaintPngFunction>(
+        cli::system::ModuleFunction(cli::kPngPainterModule, cli::kPaintPngFunction, problem));
+    if (paint == nullptr) {
+      reporter.ShowError("keine Grafik: " + problem);
+      return;
+    }
+    if (!paint(&drawing, &bytes, &problem)) {
+      reporter.ShowError("keine Grafik: " + problem);
+      return;
+    }
+  }
+  namespace platform = tessellog::platform;
+  platform::FileHandle file = platform::kNoFile;
+  if (const int error = platform::CreateForWriting(job.plot, platform::kNoFile, file)) {
+    reporter.ShowError("Grafik " + cli::Quoted(job.plot) +
+                       " kann nicht erstellt werden: " + cli::system::CauseText(error, true));
+    return;
+  }
+  std::size_t written = 0;
+  int error = platform::Write(file, bytes.data(), bytes.size(), written);
+  if (error != 0) platform::Truncate(file, 0);
+  const int close_error = platform::Close(file);
+  if (error == 0) error = close_error;
+  if (error != 0) {
+    // Half a picture is none: the file goes again.
+    std::error_code ignored;
+    fs::remove(job.plot, ignored);
+    reporter.ShowError("Grafik " + cli::Quoted(job.plot) + " nicht geschrieben: " +
+                       tessellog::IoMessage(tessellog::IoFailure::System(error)));
+  }
+}
+
 // Converts one log; true unless it failed.
 bool ConvertOne(const CommandLine& command_line, const Job& job,
                 const tessellog::ConvertSettings& run_settings) {
@@ -151,12 +231,19 @@ bool ConvertOne(const CommandLine& command_line, const Job& job,
   tessellog::platform::FileHandle table = tessellog::platform::kNoFile;
   if (IsStandardStream(job.log)) log = cli::system::DuplicateStream(Stream::kInput);
   if (IsStandardStream(job.table)) table = cli::system::DuplicateStream(Stream::kOutput);
+  const bool no_table = job.table.empty();
+  if (no_table) table = cli::system::OpenNullDevice();
+  // Only a run that is asked for them looks at its rows.
+  std::optional<cli::Trip> trip;
+  if (command_line.summary || !job.plot.empty()) trip.emplace(settings, !job.plot.empty());
   try {
     if ((IsStandardStream(job.log) && log == tessellog::platform::kNoFile) ||
         (IsStandardStream(job.table) && table == tessellog::platform::kNoFile)) {
       reporter.ShowError("Standardeingabe oder -ausgabe nicht verfügbar");
+    } else if (no_table && table == tessellog::platform::kNoFile) {
+      reporter.ShowError("kein Nullgerät für --no-table");
     } else {
-      tessellog::Convert(settings, reporter, log, table);
+      tessellog::Convert(settings, reporter, log, table, trip ? &*trip : nullptr);
       log = table = tessellog::platform::kNoFile;  // the run closed them
     }
   } catch (const tessellog::Error& e) {
@@ -168,6 +255,19 @@ bool ConvertOne(const CommandLine& command_line, const Job& job,
     if (handle != tessellog::platform::kNoFile) tessellog::platform::Close(handle);
   }
   reporter.Finish();
+  // The summary and the chart show the rows the table got, also when the
+  // run stopped early (a log cut inside a record): the table keeps them.
+  if (trip && command_line.summary && (trip->Rows() > 0 || !reporter.Failed())) {
+    std::string text = "Übersicht " + shown + ":\n" + trip->SummaryText();
+    if (reporter.Failed()) text += "  (nur die Sätze bis zum Fehler)\n";
+    // Beside a table on standard output, on standard error.
+    std::FILE* stream = IsStandardStream(job.table) ? stderr : stdout;
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+  }
+  if (trip && !job.plot.empty() && (trip->Rows() > 0 || !reporter.Failed())) {
+    WritePlot(command_line, job, *trip, reporter);
+  }
   return !reporter.Failed();
 }
 

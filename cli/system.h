@@ -38,6 +38,19 @@ platform::FileHandle DuplicateStream(Stream stream);
 // The local date and time now.
 StartTime LocalNow();
 
+// The function `function` of the converter's module `module` (a name
+// without folder and ending), loaded on first use: from the converter's own
+// folder, where the build puts it, or else from the folder the module is
+// installed to. Null, with a German `problem`, when neither holds a loadable
+// module with that function.
+using ModuleEntry = void (*)();
+ModuleEntry ModuleFunction(const std::string& module, const std::string& function,
+                           std::string& problem);
+
+// A handle that takes every write and keeps nothing, for a run whose table
+// nobody wants; platform::kNoFile when there is none.
+platform::FileHandle OpenNullDevice();
+
 // What went wrong, in German, for the error number of a failed open
 // (`creating` false) or create: "Datei nicht gefunden", "ist ein Ordner",
 // "Zugriff verweigert", ...

@@ -60,21 +60,25 @@ struct BufferedRecords {
 // One run from the header to the end marker or the end of the file, for
 // records of kRecordSize bytes and a row of the column set kColumns: what
 // the columns do not show costs the run nothing. Any I/O failure leaves as
-// IoFailure at once.
-template <unsigned kColumns, std::size_t kRecordSize>
+// IoFailure at once. An observed run (kObserved, with kColumns 0) shows each
+// row to the observer and makes it for the settings' columns as chosen at
+// run time.
+template <unsigned kColumns, std::size_t kRecordSize, bool kObserved = false>
 class TableWriter {
   // The clock is seen only in the date/time item, the countdown only in the
-  // transport item: without them, neither needs to run.
-  static constexpr bool kClockShown = (kColumns & kDateTimeColumn) != 0;
-  static constexpr bool kTransportShown = (kColumns & kTransColumn) != 0;
+  // transport item: without them and an observer, neither needs to run.
+  static constexpr bool kClockShown = kObserved || (kColumns & kDateTimeColumn) != 0;
+  static constexpr bool kTransportShown = kObserved || (kColumns & kTransColumn) != 0;
+  static constexpr bool kWideTemps = kRecordSize == kRecordSize16BitTemp;
 
  public:
   TableWriter(const ConvertSettings& settings, ConvertReporter& reporter, LogReader& log,
-              OutputFile& table)
+              OutputFile& table, RowObserver* observer = nullptr)
       : settings_(settings),
         reporter_(reporter),
         log_(log),
         table_(table),
+        observer_(observer),
         rows_(settings),
         rules_{settings.TransportThreshold, settings.TransportDelay, LogClock::Step(settings),
                settings.ReduceData > 1 ? settings.ReduceData - 1u : 0u},
@@ -128,8 +132,12 @@ class TableWriter {
       records.Skip(dropped);
     }
     if (kTransportShown && KeyShock(key) >= rules.threshold) countdown = rules.delay;
-    out = rows_.template Format<kColumns, kRecordSize == kRecordSize16BitTemp>(
-        out, key, temp_high, clock, countdown > 0);
+    if constexpr (kObserved) {
+      out = rows_.FormatAny(out, key, temp_high, clock, countdown > 0);
+      observer_->Row(DecodeKey(key, temp_high), clock, countdown > 0);
+    } else {
+      out = rows_.template Format<kColumns, kWideTemps>(out, key, temp_high, clock, countdown > 0);
+    }
     if (kClockShown) clock.Advance(rules.step);
     if (kTransportShown && countdown > 0) countdown -= rules.step;
     return true;
@@ -163,6 +171,7 @@ class TableWriter {
   ConvertReporter& reporter_;
   LogReader& log_;
   OutputFile& table_;
+  RowObserver* const observer_;
   RowFormatter rows_;
   const PassRules rules_;
   LogClock clock_;
@@ -213,7 +222,8 @@ void Convert(const ConvertSettings& settings, ConvertReporter& reporter) {
 }
 
 void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
-             platform::FileHandle log_handle, platform::FileHandle table_handle) {
+             platform::FileHandle log_handle, platform::FileHandle table_handle,
+             RowObserver* observer) {
   OutputFile table;  // owns an open table from here on, so every path closes it
   if (table_handle != platform::kNoFile) table.Adopt(table_handle);
   LogReader log;
@@ -235,7 +245,11 @@ void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
   }
   try {
     const unsigned columns = ColumnSet(settings);
-    if (record_size == kRecordSize16BitTemp) {
+    if (observer != nullptr && record_size == kRecordSize16BitTemp) {
+      TableWriter<0, kRecordSize16BitTemp, true>(settings, reporter, log, table, observer).Write();
+    } else if (observer != nullptr) {
+      TableWriter<0, kRecordSize8BitTemp, true>(settings, reporter, log, table, observer).Write();
+    } else if (record_size == kRecordSize16BitTemp) {
       kWriteTable<kRecordSize16BitTemp>[columns](settings, reporter, log, table);
     } else {
       kWriteTable<kRecordSize8BitTemp>[columns](settings, reporter, log, table);

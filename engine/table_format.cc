@@ -52,7 +52,10 @@ std::string TemperatureText(std::uint16_t temp, const ConvertSettings& settings)
   const std::uint64_t product = std::uint64_t{temp} * settings.StretchTemp;
   if (!settings.Use16BitTemp) return std::to_string(product);
   // product / 128 in hundredths, halves rounded up, exactly.
-  const std::uint64_t hundredths = (product * 100 + 64) / 128;
+  return HundredthsText((product * 100 + 64) / 128, settings.DecimalSeparator);
+}
+
+std::string HundredthsText(std::uint64_t hundredths, std::string_view separator) {
   std::string text = std::to_string(hundredths / 100);
   if (text.size() >= 6) return text;  // the cut would eat integer digits
   text += '.';
@@ -60,8 +63,7 @@ std::string TemperatureText(std::uint16_t temp, const ConvertSettings& settings)
   text += static_cast<char>('0' + hundredths % 10);
   text.resize(std::min<std::size_t>(text.size(), 6));
   const std::size_t point = text.find('.');
-  if (point != std::string::npos)
-    text.replace(point, 1, SeparatorCharacter(settings.DecimalSeparator));
+  if (point != std::string::npos) text.replace(point, 1, SeparatorCharacter(separator));
   return text;
 }
 
@@ -100,6 +102,7 @@ LogClock LogClock::Start(const ConvertSettings& settings) {
                     std::int64_t{settings.StartMinute} * 60 + settings.StartSecond;
   clock.Day = settings.StartDay;
   clock.Month = settings.StartMonth;
+  clock.Year = settings.IsoYear;
   return clock;
 }
 
@@ -108,7 +111,10 @@ LogClock LogClock::AfterMidnight(LogClock clock) {
   ++clock.Day;
   if (clock.Day > MonthLengths[static_cast<std::size_t>(std::clamp(clock.Month, 1, 12) - 1)]) {
     clock.Day = 1;
-    if (++clock.Month > 12) clock.Month = 1;
+    if (++clock.Month > 12) {
+      clock.Month = 1;
+      ++clock.Year;
+    }
   }
   return clock;
 }
@@ -138,13 +144,25 @@ char* RowFormatter::PutDecimal(char* p, std::uint64_t value) {
   return p + size;
 }
 
-void RowFormatter::CacheMinute(std::int64_t time_of_day, std::int32_t day, std::int32_t month) {
+void RowFormatter::CacheMinute(std::int64_t time_of_day, std::int32_t day, std::int32_t month,
+                               std::int32_t year) {
   const auto time = static_cast<std::uint64_t>(time_of_day);
   const std::uint64_t hour = time / 3600;
   cached_day_ = day;
   cached_hour_ = hour;
   char* p = minute_text_;
-  if (date_) {
+  if (date_ && iso_) {
+    // Years below 1000 keep four digits; the clock never counts below 0.
+    const auto y = static_cast<std::uint64_t>(std::max(year, 0));
+    if (y < 1000) *p++ = '0';
+    if (y < 100) *p++ = '0';
+    p = PutTwoDigits(p, y);
+    *p++ = '-';
+    p = PutTwoDigits(p, static_cast<std::uint64_t>(month));
+    *p++ = '-';
+    p = PutTwoDigits(p, static_cast<std::uint64_t>(day));
+    if (time_) *p++ = ' ';
+  } else if (date_) {
     p = PutTwoDigits(p, static_cast<std::uint64_t>(day));
     *p++ = '.';
     p = PutTwoDigits(p, static_cast<std::uint64_t>(month));
@@ -169,7 +187,8 @@ void RowFormatter::CacheMinute(std::int64_t time_of_day, std::int32_t day, std::
 
 unsigned ColumnSet(const ConvertSettings& settings) {
   unsigned columns = 0;
-  if (settings.IncludeDate || settings.IncludeTime || settings.IncludeSeconds)
+  if (settings.IncludeDate || settings.IncludeTime ||
+      (settings.IncludeSeconds && settings.IsoYear == 0))
     columns |= kDateTimeColumn;
   if (settings.IncludePos) columns |= kPosColumn;
   if (settings.IncludeTemp) columns |= kTempColumn;
@@ -189,9 +208,11 @@ std::string_view RowFormatter::ItemEnd(unsigned column) const {
 
 RowFormatter::RowFormatter(const ConvertSettings& settings)
     : columns_(ColumnSet(settings)),
+      format_(FormatFor(columns_)),
       date_(settings.IncludeDate),
       time_(settings.IncludeTime),
-      seconds_(settings.IncludeSeconds),
+      seconds_(settings.IncludeSeconds && (settings.IsoYear == 0 || settings.IncludeTime)),
+      iso_(settings.IsoYear != 0),
       temp_settings_(settings),
       pos_texts_{},
       temp_texts_(settings.Use16BitTemp ? 65536 : 256),
@@ -216,8 +237,8 @@ RowFormatter::RowFormatter(const ConvertSettings& settings)
   }
   if (settings.IncludeShocks) {
     for (unsigned shock = 0; shock < shock_texts_.size(); ++shock) {
-      shock_texts_[shock] =
-          item(kShockColumn, std::to_string(std::min<unsigned>(shock, settings.MaxShocks)));
+      shock_texts_[shock] = item(
+          kShockColumn, std::to_string(ShownShock(static_cast<std::uint16_t>(shock), settings)));
     }
   }
   if (settings.IncludeLum) {
@@ -239,25 +260,25 @@ void RowFormatter::FillTempItem(std::size_t index) {
 
 namespace {
 
-using FormatFunction = char* (RowFormatter::*)(char*, std::uint32_t, std::uint8_t, const LogClock&,
-                                               bool);
-
 template <unsigned... kSets>
-constexpr std::array<FormatFunction, sizeof...(kSets)> FormatFunctions(
-    std::integer_sequence<unsigned, kSets...>) {
+constexpr auto FormatFunctions(std::integer_sequence<unsigned, kSets...>) {
   // Looking for unmade temperature texts serves 8-bit runs as well.
-  return {&RowFormatter::Format<kSets, true>...};
+  return std::array{&RowFormatter::Format<kSets, true>...};
 }
 
 }  // namespace
 
-std::string RowFormatter::FormatRow(const LogRecord& record, const LogClock& clock,
-                                    bool transported) {
+RowFormatter::FormatFunction RowFormatter::FormatFor(unsigned columns) {
   static constexpr auto kFormats =
       FormatFunctions(std::make_integer_sequence<unsigned, kColumnSets>());
+  return kFormats[columns];
+}
+
+std::string RowFormatter::FormatRow(const LogRecord& record, const LogClock& clock,
+                                    bool transported) {
   char row[kMaxRowSize];
-  char* end = (this->*kFormats[columns_])(
-      row, RecordKey(record), static_cast<std::uint8_t>(record.Temp >> 8), clock, transported);
+  char* end = FormatAny(row, RecordKey(record), static_cast<std::uint8_t>(record.Temp >> 8), clock,
+                        transported);
   return std::string(row, end);
 }
 

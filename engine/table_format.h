@@ -28,10 +28,18 @@ std::string_view SeparatorCharacter(std::string_view separator);
 
 // The temperature item's text without its tab, for the raw `temp`. 8-bit:
 // the product with StretchTemp, whole. 16-bit: the product / 128 rounded
-// half up to two decimals and cut to six characters, except that integer
-// digits are never cut (six or more of them are written alone). Then the
-// decimal point becomes the separator.
+// half up to two decimals, as HundredthsText writes them.
 std::string TemperatureText(std::uint16_t temp, const ConvertSettings& settings);
+
+// `hundredths` / 100 with two decimals, cut to six characters except that
+// integer digits are never cut (six or more of them are written alone), and
+// the separator in place of the decimal point.
+std::string HundredthsText(std::uint64_t hundredths, std::string_view separator);
+
+// The shock item's value: the record's shock, or MaxShocks above it.
+inline std::uint16_t ShownShock(std::uint16_t shock, const ConvertSettings& settings) {
+  return std::min(shock, settings.MaxShocks);
+}
 
 // The luminance item's value. With CorrectLum: sqrt(Lum) * StretchLum * Lum
 // / 16, rounded to nearest with halves to even, computed exactly.
@@ -46,6 +54,8 @@ struct LogClock {
   std::int64_t TimeOfDay = 0;  // seconds since midnight; never negative
   std::int32_t Day = 1;
   std::int32_t Month = 1;
+  // IsoYear at the start, one more at each turn from month 12 to month 1.
+  std::int32_t Year = 0;
 
   static LogClock Start(const ConvertSettings& settings);
   // The seconds from one row to the next: 5 for each record a row stands for.
@@ -67,7 +77,8 @@ struct LogClock {
 };
 
 // The items a row can have, as bits of a column set. The date/time item is
-// there when the date, the time or the seconds are on.
+// there when the date, the time or the seconds are on; in ISO form the
+// seconds alone make none.
 enum ColumnBit : unsigned {
   kDateTimeColumn = 1,
   kPosColumn = 2,
@@ -118,7 +129,14 @@ class RowFormatter {
     return p;
   }
 
-  // The same for any column set, as a text.
+  // Format for the column set of the settings, chosen at run time, and for
+  // either temperature width.
+  char* FormatAny(char* out, std::uint32_t key, std::uint8_t temp_high, const LogClock& clock,
+                  bool transported) {
+    return (this->*format_)(out, key, temp_high, clock, transported);
+  }
+
+  // The same as a text.
   std::string FormatRow(const LogRecord& record, const LogClock& clock, bool transported);
 
  private:
@@ -168,7 +186,7 @@ class RowFormatter {
       if (time_)
         PutSmall(minute_text_ + minutes_offset_, static_cast<std::uint64_t>(time % 3600 / 60));
     } else {
-      CacheMinute(time, clock.Day, clock.Month);
+      CacheMinute(time, clock.Day, clock.Month, clock.Year);
     }
   }
 
@@ -181,8 +199,10 @@ class RowFormatter {
   }
   static char* PutDecimal(char* p, std::uint64_t value);
   // Builds the whole item anew. Takes the clock's parts, not its address: the
-  // caller's clock can then stay in registers.
-  void CacheMinute(std::int64_t time_of_day, std::int32_t day, std::int32_t month);
+  // caller's clock can then stay in registers. A new year comes with a new
+  // day.
+  void CacheMinute(std::int64_t time_of_day, std::int32_t day, std::int32_t month,
+                   std::int32_t year);
   // The 256 texts of 8-bit temperatures are made at the start, those of
   // 16-bit ones as they are first met: a run over a short log must not pay
   // for all 65536. A made item never has size 0: it holds at least its tab.
@@ -202,8 +222,14 @@ class RowFormatter {
 
   static const char kTwoDigitTable[201];
 
+  using FormatFunction = char* (RowFormatter::*)(char*, std::uint32_t, std::uint8_t,
+                                                 const LogClock&, bool);
+  static FormatFunction FormatFor(unsigned columns);
+
   unsigned columns_;
+  FormatFunction format_;  // Format for columns_
   bool date_, time_, seconds_;
+  bool iso_;                       // ISO 8601 date and time
   ConvertSettings temp_settings_;  // what FillTempItem needs
   std::array<Item, 64> pos_texts_;
   std::vector<Item> temp_texts_;  // 256, or 65536 for 16-bit temperatures

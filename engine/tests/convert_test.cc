@@ -220,6 +220,60 @@ TEST_F(ConvertTest, ManyBuffersOfFiveByteRecordsWithDroppedRecords) {
   EXPECT_TRUE(r.output == expected);
 }
 
+// Keeps each row it is shown as the full row of all columns would be.
+class RowKeeper : public RowObserver {
+ public:
+  explicit RowKeeper(const ConvertSettings& all_columns) : rows_(all_columns) {}
+  void Row(const LogRecord& record, const LogClock& clock, bool transported) override {
+    text += rows_.FormatRow(record, clock, transported);
+  }
+  std::string text;
+
+ private:
+  RowFormatter rows_;
+};
+
+TEST_F(ConvertTest, AnObserverSeesEveryRowAsTheFullTableShowsIt) {
+  // Across read buffers, with and without dropped records, and with columns
+  // that show neither the clock nor the transport item: the observer still
+  // sees both, and the table is the one an unobserved run writes.
+  Bytes log;
+  std::uint32_t state = 12345;
+  for (int i = 0; i < 150000; ++i) {
+    state = state * 1103515245u + 12345u;
+    const unsigned shock = (state >> 16) % 50 == 0 ? (state >> 8) % 1024 : 0;
+    log.insert(log.end(),
+               {static_cast<std::uint8_t>(((shock >> 8) << 6) | (i % 64)),
+                static_cast<std::uint8_t>(shock & 255), static_cast<std::uint8_t>(state >> 24),
+                static_cast<std::uint8_t>(state >> 9), static_cast<std::uint8_t>(i)});
+  }
+  for (const bool wide : {false, true}) {
+    for (const std::uint16_t reduce : {1, 3}) {
+      ConvertSettings all = Prepare(log);
+      all.Use16BitTemp = wide;
+      all.ReduceData = reduce;
+      all.StartMonth = 12;
+      all.StartDay = 31;
+      all.StartHour = 23;
+      all.IsoYear = 2026;
+      const std::string full = RunConvert(all).output;
+      ConvertSettings some = OnlyTransport(all);
+      some.IncludeTrans = false;
+      some.IncludeTemp = true;
+      const std::string unobserved = RunConvert(some).output;
+
+      RowKeeper keeper(all);
+      testing::RecordingReporter reporter;
+      Convert(some, reporter, platform::kNoFile, platform::kNoFile, &keeper);
+      const std::string name =
+          std::string(wide ? "5" : "4") + "-byte, reduce " + std::to_string(reduce);
+      EXPECT_TRUE(testing::ReadFile(some.Outfile) == unobserved) << name;
+      ASSERT_EQ(keeper.text.size() + HeaderLine(all).size(), full.size()) << name;
+      EXPECT_TRUE(HeaderLine(all) + keeper.text == full) << name;
+    }
+  }
+}
+
 TEST_F(ConvertTest, ReduceZeroKeepsEveryRecordAtTheStartTime) {
   ConvertSettings s = Prepare(Quiet(3));
   s.ReduceData = 0;

@@ -146,6 +146,58 @@ TEST(TableFormat, HeaderAndRowForColumnChoices) {
   }
 }
 
+TEST(TableFormat, IsoDateAndTimeForColumnChoices) {
+  const LogRecord record{5, 784, 40, 90};
+  const LineCase cases[] = {
+      {"dtspTSlr", "Datum/Zeit\tLage\tTemp\tShock\tLum\tTrans\t\r\n",
+       "2026-03-05 10:20:30\t000101\t40\t784\t53\t255\t\r\n"},
+      {"dt", "Datum/Zeit\t\r\n", "2026-03-05 10:20\t\r\n"},
+      {"d", "Datum\t\r\n", "2026-03-05\t\r\n"},
+      // The seconds belong to the time: without it they are not shown.
+      {"ds", "Datum\t\r\n", "2026-03-05\t\r\n"},
+      {"s", "\r\n", "\r\n"},
+      {"sp", "Lage\t\r\n", "000101\t\r\n"},
+      {"t", "Zeit\t\r\n", "10:20\t\r\n"},
+      {"ts", "Zeit\t\r\n", "10:20:30\t\r\n"},
+  };
+  for (const LineCase& c : cases) {
+    ConvertSettings s = Columns(c.columns);
+    s.IsoYear = 2026;
+    EXPECT_EQ(HeaderLine(s), c.header) << c.columns;
+    EXPECT_EQ(RowFormatter(s).FormatRow(record, LogClock::Start(s), true), c.row) << c.columns;
+  }
+}
+
+TEST(LogClock, CountsTheYearOnAtTheTurnToJanuary) {
+  struct YearCase {
+    std::uint16_t year, month, day;
+    std::vector<const char*> rows;  // a day apart
+  };
+  const YearCase cases[] = {
+      {2026, 12, 30, {"2026-12-30 23:00:00", "2026-12-31 23:00:00", "2027-01-01 23:00:00"}},
+      {2027, 2, 27, {"2027-02-27 23:00:00", "2027-02-28 23:00:00", "2027-03-01 23:00:00"}},
+      {999, 12, 31, {"0999-12-31 23:00:00", "1000-01-01 23:00:00"}},
+      {7, 1, 31, {"0007-01-31 23:00:00", "0007-02-01 23:00:00"}},
+      {9999, 12, 31, {"9999-12-31 23:00:00", "10000-01-01 23:00:00"}},
+  };
+  for (const YearCase& c : cases) {
+    ConvertSettings s = Columns("dts");
+    s.IsoYear = c.year;
+    s.StartMonth = c.month;
+    s.StartDay = c.day;
+    s.StartHour = 23;
+    s.StartMinute = s.StartSecond = 0;
+    s.ReduceData = 17280;  // a day per row
+    RowFormatter rows(s);
+    LogClock clock = LogClock::Start(s);
+    for (const char* expected : c.rows) {
+      const std::string row = rows.FormatRow({}, clock, false);
+      EXPECT_EQ(row.substr(0, row.size() - 3), expected) << c.year;
+      clock.Advance(LogClock::Step(s));
+    }
+  }
+}
+
 TEST(TableFormat, ShockClipTransportOffAndScaledItems) {
   ConvertSettings s = Columns("pTSlr");
   s.MaxShocks = 100;
