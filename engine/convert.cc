@@ -78,11 +78,11 @@ class TableWriter {
         reporter_(reporter),
         log_(log),
         table_(table),
-        observer_(observer),
         rows_(settings),
         rules_{settings.TransportThreshold, settings.TransportDelay, LogClock::Step(settings),
                settings.ReduceData > 1 ? settings.ReduceData - 1u : 0u},
-        clock_(LogClock::Start(settings)) {}
+        clock_(LogClock::Start(settings)),
+        observer_(observer) {}
 
   void Write() {
     table_.Append(HeaderLine(settings_));
@@ -171,12 +171,14 @@ class TableWriter {
   ConvertReporter& reporter_;
   LogReader& log_;
   OutputFile& table_;
-  RowObserver* const observer_;
   RowFormatter rows_;
   const PassRules rules_;
   LogClock clock_;
   // 64 bits, so that it never wraps, however long the log.
   std::int64_t countdown_ = 0;  // TransportCountdown
+  // Last: placed before the formatter, it cost every unobserved run an
+  // instruction per row in some column sets.
+  RowObserver* const observer_;
 };
 
 using WriteTableFunction = void (*)(const ConvertSettings&, ConvertReporter&, LogReader&,

@@ -49,11 +49,12 @@ std::uint32_t LuminanceValue(std::uint8_t lum, const ConvertSettings& settings);
 std::string HeaderLine(const ConvertSettings& settings);
 
 // Date and time of the current record. Counts in 64 bits: with a step of a
-// day or more, TimeOfDay grows with every row.
+// day or more, TimeOfDay grows with every row. Sixteen bytes, which a run
+// keeps in registers.
 struct LogClock {
   std::int64_t TimeOfDay = 0;  // seconds since midnight; never negative
-  std::int32_t Day = 1;
-  std::int32_t Month = 1;
+  std::uint16_t Day = 1;       // as the start fields give them: 0 to 65535
+  std::uint16_t Month = 1;
   // IsoYear at the start, one more at each turn from month 12 to month 1.
   std::int32_t Year = 0;
 
@@ -75,6 +76,7 @@ struct LogClock {
   // call with the clock's address would prevent.
   static LogClock AfterMidnight(LogClock clock);
 };
+static_assert(sizeof(LogClock) == 16);
 
 // The items a row can have, as bits of a column set. The date/time item is
 // there when the date, the time or the seconds are on; in ISO form the
