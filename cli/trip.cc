@@ -29,8 +29,13 @@ void TripSpan::Merge(const TripSpan& other) {
   transported_rows += other.transported_rows;
 }
 
+constexpr std::uint64_t kUnmade = ~std::uint64_t{0};
+
 Trip::Trip(const ConvertSettings& settings, bool spans)
-    : settings_(settings), lum_values_(256), keep_spans_(spans) {
+    : settings_(settings),
+      lum_values_(256),
+      shown_temps_(settings.Use16BitTemp ? 65536 : 256, kUnmade),
+      keep_spans_(spans) {
   for (unsigned lum = 0; lum < lum_values_.size(); ++lum) {
     lum_values_[lum] = LuminanceValue(static_cast<std::uint8_t>(lum), settings);
   }
@@ -40,16 +45,18 @@ void Trip::Row(const LogRecord& record, const LogClock& clock, bool transported)
   const std::uint32_t lum = lum_values_[record.Lum];
   const TripSpan row{1,   record.Temp, record.Temp,          ShownShock(record.Shock, settings_),
                      lum, lum,         transported ? 1u : 0u};
+  const std::uint64_t shown_temp = ShownTemperature(record.Temp);
   if (rows_ == 0) {
     first_ = temp_min_at_ = temp_max_at_ = clock;
   } else {
-    // The first row of the lowest and of the highest temperature.
-    if (record.Temp < whole_.temp_min) temp_min_at_ = clock;
-    if (record.Temp > whole_.temp_max) temp_max_at_ = clock;
+    // The first row of the lowest and of the highest temperature shown. The
+    // texts grow with the raw values, several of which may share one text.
+    if (shown_temp < ShownTemperature(whole_.temp_min)) temp_min_at_ = clock;
+    if (shown_temp > ShownTemperature(whole_.temp_max)) temp_max_at_ = clock;
   }
   last_ = clock;
   whole_.Merge(row);
-  temp_sum_ += record.Temp;
+  shown_temp_sum_ += shown_temp;
   if (record.Shock >= settings_.TransportThreshold) ++shocks_;
   if (keep_spans_) {
     std::uint64_t index = rows_ / rows_per_span_;
@@ -69,19 +76,31 @@ void Trip::Row(const LogRecord& record, const LogClock& clock, bool transported)
   ++rows_;
 }
 
+std::uint64_t Trip::ShownTemperature(std::uint16_t temp) {
+  std::uint64_t& shown = shown_temps_[temp];
+  if (shown != kUnmade) return shown;
+  // Digits, the separator (never a digit), then at most two decimals.
+  const std::string text = TemperatureText(temp, settings_);
+  std::uint64_t whole = 0, hundredths = 0;
+  std::size_t i = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    whole = whole * 10 + static_cast<std::uint64_t>(text[i] - '0');
+  }
+  while (i < text.size() && (text[i] < '0' || text[i] > '9')) ++i;
+  for (std::uint64_t scale = 10; scale > 0; scale /= 10, ++i) {
+    if (i < text.size()) hundredths += scale * static_cast<std::uint64_t>(text[i] - '0');
+  }
+  return shown = whole * 100 + hundredths;
+}
+
 std::string Trip::SummaryText() const {
   std::vector<std::pair<std::string, std::string>> lines;
   lines.emplace_back("Verwendete Sätze", std::to_string(rows_));
   if (rows_ > 0) {
     const auto step = static_cast<std::uint64_t>(Step());
-    const std::string& separator = settings_.DecimalSeparator;
-    // The mean of temp x stretch / divisor in hundredths, halves up, by
-    // parts that cannot overflow for any log that fits on a disk.
-    const std::uint64_t divisor = rows_ * (settings_.Use16BitTemp ? 128 : 1);
-    const std::uint64_t whole = temp_sum_ / divisor, rest = temp_sum_ % divisor;
-    const std::uint64_t stretch = settings_.StretchTemp;
+    // In hundredths, halves up.
     const std::uint64_t mean =
-        whole * stretch * 100 + (rest * stretch * 200 + divisor) / (2 * divisor);
+        shown_temp_sum_ / rows_ + (shown_temp_sum_ % rows_ * 2 >= rows_ ? 1 : 0);
     lines.emplace_back("Erster Satz", ClockText(settings_, first_));
     lines.emplace_back("Letzter Satz", ClockText(settings_, last_));
     lines.emplace_back("Dauer", DurationText(static_cast<std::int64_t>(rows_ * step)));
@@ -89,7 +108,7 @@ std::string Trip::SummaryText() const {
                                               ClockText(settings_, temp_min_at_));
     lines.emplace_back("Temperatur max.", TemperatureText(whole_.temp_max, settings_) + " am " +
                                               ClockText(settings_, temp_max_at_));
-    lines.emplace_back("Temperatur Mittel", HundredthsText(mean, separator));
+    lines.emplace_back("Temperatur Mittel", HundredthsText(mean, settings_.DecimalSeparator));
     lines.emplace_back("Erschütterungen ab " + std::to_string(settings_.TransportThreshold),
                        std::to_string(shocks_) + (shocks_ == 1 ? " Satz" : " Sätze"));
     lines.emplace_back("Erschütterung max.", std::to_string(whole_.shock_max));

@@ -48,18 +48,25 @@ class Trip : public RowObserver {
   // The whole trip as one span.
   const TripSpan& Whole() const { return whole_; }
 
-  // The summary's lines, German, each ending in a line end; the figures
-  // formatted as in the table.
+  // The summary's lines, German, each ending in a line end. The figures are
+  // those of the table's texts: the lowest temperature is the lowest the
+  // table shows, at the first row that shows it; the mean is the mean of the
+  // temperatures as shown, in the table's form with two decimals.
   std::string SummaryText() const;
 
  private:
+  // The temperature item of `temp` as a number of hundredths: what a
+  // spreadsheet reads from it. Made from the item's text as first needed.
+  std::uint64_t ShownTemperature(std::uint16_t temp);
+
   ConvertSettings settings_;
-  std::vector<std::uint32_t> lum_values_;  // LuminanceValue of each raw value
+  std::vector<std::uint32_t> lum_values_;   // LuminanceValue of each raw value
+  std::vector<std::uint64_t> shown_temps_;  // ShownTemperature, or kUnmade
   bool keep_spans_;
   std::uint64_t rows_ = 0;
   LogClock first_, last_;
   TripSpan whole_;
-  std::uint64_t temp_sum_ = 0;  // of the raw temperatures
+  std::uint64_t shown_temp_sum_ = 0;  // hundredths
   LogClock temp_min_at_, temp_max_at_;
   std::uint64_t shocks_ = 0;  // rows whose shock reaches the transport threshold
   std::vector<TripSpan> spans_;

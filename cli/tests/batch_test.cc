@@ -28,6 +28,7 @@ TEST(Batch, TablesAndTheCommandLinesThatWouldOverwriteAFile) {
   std::filesystem::create_directory(dir.Path("out"));
   std::filesystem::create_directory(dir.Path("sub"));
   std::filesystem::create_symlink(dir.Path("trip.bin"), dir.Path("link.txt"));
+  std::filesystem::create_symlink(dir.Path("trip.bin"), dir.Path("link.png"));
   std::filesystem::create_hard_link(dir.Path("trip.bin"), dir.Path("hard.txt"));
   const Case cases[] = {
       {"each log its own table",
@@ -70,6 +71,20 @@ TEST(Batch, TablesAndTheCommandLinesThatWouldOverwriteAFile) {
        {},
        "--output-dir: „@none“ gibt es nicht"},
       {"a file as folder", {"--output-dir", "@plain", "@a.bin"}, {}, "„@plain“ ist kein Ordner"},
+      {"a chart beside its table", {"--plot", "@trip.png", "@trip.bin"}, {"@trip.txt"}, ""},
+      {"no table, standard input without -o", {"--no-table", "--summary", "-"}, {""}, ""},
+      {"a chart over its log",
+       {"--plot", "@trip.png", "@trip.png"},
+       {},
+       "die Grafik von „@trip.png“ wäre die Logdatei selbst"},
+      {"a chart over a link to its log",
+       {"--plot", "@link.png", "--no-table", "@trip.bin"},
+       {},
+       "die Grafik von „@trip.bin“ wäre die Logdatei selbst"},
+      {"a chart in the table's place",
+       {"--plot", "@sub/../trip.txt.svg", "-o", "@trip.txt.svg", "@trip.bin"},
+       {},
+       "Tabelle und Grafik von „@trip.bin“ wären dieselbe Datei"},
   };
   const auto expand = [&](std::string text) {
     for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, d);

@@ -372,6 +372,32 @@ TEST(ConvertBinary, SavedTakesTheWindowsSettingsAndLaterOptionsWin) {
   EXPECT_EQ(over.status, 0) << over.err;
   EXPECT_EQ(ReadFile(dir.Path("old.txt")), "Zeit\tTemp\t\r\n03:04\t40\t\r\n03:04\t255\t\r\n");
 
+  // ISO dates count the year on at its turn. They need a start that is a
+  // day of the calendar, which the window's stored fields need not be.
+  changed.args = {"--saved", "--iso-dates", "2026", "old.bin"};
+  const Outcome iso = RunConverter(dir, changed);
+  EXPECT_EQ(iso.status, 0) << iso.err;
+  EXPECT_EQ(ReadFile(dir.Path("old.txt")),
+            "Datum/Zeit\tLage\tTemp\tShock\tLum\t\r\n"
+            "2026-12-31 23:59:58\t000101\t40\t784\t53\t\r\n"
+            "2027-01-01 00:00:03\t000000\t255\t0\t255\t\r\n");
+  for (testing::RawValue& v : values) {
+    if (v.name == "StartMonth") v.data = "2";
+    if (v.name == "StartDay") v.data = "30";
+  }
+  {
+    auto store = MakeFileKeyStore(config + "/brindlework/tessellog.reg");
+    testing::PutValues(*store, values);
+  }
+  std::filesystem::remove(dir.Path("old.txt"));
+  const Outcome no_day = RunConverter(dir, changed);
+  EXPECT_EQ(no_day.status, 2);
+  EXPECT_NE(no_day.err.find("--iso-dates: der gespeicherte Start ist kein Datum: den Tag 30 hat "
+                            "der Monat 2 nicht"),
+            std::string::npos)
+      << no_day.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("old.txt")));
+
   for (testing::RawValue& v : values) {
     if (v.name == "DecimalSeparator") v.data = "\t";
   }
@@ -384,6 +410,51 @@ TEST(ConvertBinary, SavedTakesTheWindowsSettingsAndLaterOptionsWin) {
   EXPECT_NE(tab.err.find("--saved: gespeichertes Dezimaltrennzeichen „\\x09“: ein Steuerzeichen"),
             std::string::npos)
       << tab.err;
+}
+
+TEST(ConvertBinary, SummaryBesideTheTableOrInsteadOfIt) {
+  TempDir dir;
+  WriteFile(dir.Path("trip.bin"), kLog16);
+  const std::string summary =
+      "  Verwendete Sätze:      2\n"
+      "  Erster Satz:           05.03/10:20:30\n"
+      "  Letzter Satz:          05.03/10:20:35\n"
+      "  Dauer:                 00:00:10\n"
+      "  Temperatur min.:       22,50 am 05.03/10:20:30\n"
+      "  Temperatur max.:       22,50 am 05.03/10:20:30\n"
+      "  Temperatur Mittel:     22,50\n"
+      "  Erschütterungen ab 1:  1 Satz\n"
+      "  Erschütterung max.:    784\n"
+      "  Transportiert:         00:00:10 in 2 Zeilen\n"
+      "  Helligkeit min.:       53\n"
+      "  Helligkeit max.:       255\n";
+  const Outcome beside = RunConverter(dir, {kStart, "--summary", "trip.bin"});
+  EXPECT_EQ(beside.status, 0) << beside.err;
+  EXPECT_EQ(beside.out, "Übersicht trip.bin:\n" + summary);
+  EXPECT_EQ(ReadFile(dir.Path("trip.txt")), kRows16);
+
+  // With the table on standard output, the summary goes to standard error.
+  const Outcome piped =
+      RunConverter(dir, Launch{.args = {kStart, "--summary", "-", "-o", "-"}, .input = kLog16});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, kRows16);
+  EXPECT_EQ(piped.err, "Übersicht (Standardeingabe):\n" + summary);
+
+  std::filesystem::remove(dir.Path("trip.txt"));
+  const Outcome alone = RunConverter(dir, {kStart, "--summary", "--no-table", "trip.bin"});
+  EXPECT_EQ(alone.status, 0) << alone.err;
+  EXPECT_EQ(alone.out, "Übersicht trip.bin:\n" + summary);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("trip.txt")));
+
+  // A log cut inside a record: the rows before the cut, said to be so.
+  WriteFile(dir.Path("cut.bin"), testing::Concat({kLog16, {1, 2}}));
+  const Outcome cut = RunConverter(dir, {kStart, "-q", "--summary", "--16bit-temp", "cut.bin"});
+  EXPECT_EQ(cut.status, 0) << cut.err;  // the end marker comes first
+  WriteFile(dir.Path("cut.bin"),
+            testing::Concat({Record5(5, 784, 2880, 90), Record5(0, 0, 2880, 255), {1, 2}}));
+  const Outcome failed = RunConverter(dir, {kStart, "-q", "--summary", "cut.bin"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.out, "Übersicht cut.bin:\n" + summary + "  (nur die Sätze bis zum Fehler)\n");
 }
 
 TEST(ConvertBinary, NamesReachTheTerminalWithControlCharactersEscaped) {
