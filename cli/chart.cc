@@ -158,9 +158,11 @@ std::vector<TimeMark> TimeMarks(const Trip& trip, double pixels, double char_wid
     return interval >= 86400 ? ClockText(settings, clock, true, false, false)
                              : ClockText(settings, clock, true, true, interval < 60);
   };
+  // One label more than the intervals: the marks at both ends may come with
+  // their labels pushed inwards, to stay inside the picture.
   const auto fits = [&](double count, std::int64_t interval) {
     const double width = Characters(label(start, interval)) * char_width + gap;
-    return count * width <= pixels;
+    return (count + 1) * width <= pixels;
   };
   std::optional<std::int64_t> interval;
   for (const std::int64_t candidate : kSeconds) {
@@ -371,16 +373,50 @@ Drawing MakeChart(const Trip& trip, int width, int height, const std::string& na
     labels(shock_scale, shock_panel, false);
     title("Erschütterung", left, shock_panel.top - 0.5 * font, Text::Align::kStart, kShockColor);
   }
+  // A label at an edge stays inside the picture. Pushed inwards, it may
+  // reach its neighbour's place: then it keeps only its mark, as the title
+  // names the first and the last row anyway. Any other label that would
+  // touch the one before it does the same.
+  struct Placed {
+    Text text;
+    double start, end;
+    bool pushed;
+  };
+  std::vector<Placed> placed;
   for (const TimeMark& mark : marks) {
     const double x = left + mark.seconds / duration * pixels;
     axes.lines.push_back(Segment(Sharp(x), bottom, Sharp(x), bottom + 0.3 * font, kFrameColor));
-    Text text{x,     bottom + 0.45 * font, mark.label,         font,
-              false, Text::Align::kMiddle, Text::Anchor::kTop, kTextColor};
-    // A label at an edge stays inside the picture.
-    const double half = Characters(mark.label) * char_width / 2;
-    if (x - half < 2) text.align = Text::Align::kStart;
-    if (x + half > width - 2) text.align = Text::Align::kEnd;
-    axes.texts.push_back(text);
+    Placed p{Text{x, bottom + 0.45 * font, mark.label, font, false, Text::Align::kMiddle,
+                  Text::Anchor::kTop, kTextColor},
+             0, 0, true};
+    const double label_width = Characters(mark.label) * char_width;
+    if (x - label_width / 2 < 2) {
+      p.text.align = Text::Align::kStart;
+      p.start = x;
+    } else if (x + label_width / 2 > width - 2) {
+      p.text.align = Text::Align::kEnd;
+      p.start = x - label_width;
+    } else {
+      p.start = x - label_width / 2;
+      p.pushed = false;
+    }
+    p.end = p.start + label_width;
+    placed.push_back(p);
+  }
+  const double label_gap = 0.5 * font;
+  const auto touch = [&](const Placed& a, const Placed& b) {
+    return b.start < a.end + label_gap && a.start < b.end + label_gap;
+  };
+  double labels_end = -1e9;  // where the last label shown ends
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    const Placed& p = placed[i];
+    if (p.pushed && ((i > 0 && touch(placed[i - 1], p)) ||
+                     (i + 1 < placed.size() && touch(p, placed[i + 1])))) {
+      continue;
+    }
+    if (p.start < labels_end + label_gap) continue;
+    labels_end = p.end;
+    axes.texts.push_back(p.text);
   }
   title("Datum/Zeit", (left + right) / 2, height - 0.55 * font, Text::Align::kMiddle, kTextColor);
 

@@ -143,7 +143,8 @@ TEST(Chart, TimeMarksSitOnRoundValuesOfTheLogsClock) {
        36,
        {"05.03/06:00", "05.03/12:00", "05.03/18:00", "06.03/00:00", "06.03/06:00"},
        7},
-      {"two minutes: every 15 seconds", 3, 5, 6, 0, 1, 24, {"05.03/06:00:00", "05.03/06:00:15"}, 9},
+      // Nine labels of 15 seconds would need 1156 pixels.
+      {"two minutes: every 30 seconds", 3, 5, 6, 0, 1, 24, {"05.03/06:00:00", "05.03/06:00:30"}, 5},
       {"four months in ISO form: every two weeks, across the year's end",
        12,
        1,
@@ -181,9 +182,51 @@ TEST(Chart, TimeMarksSitOnRoundValuesOfTheLogsClock) {
     for (std::size_t i = 0; i < c.first_labels.size(); ++i) {
       EXPECT_EQ(marks[i].label, c.first_labels[i]) << c.what;
     }
-    for (std::size_t i = 1; i < marks.size(); ++i) {
-      EXPECT_GT(marks[i].seconds, marks[i - 1].seconds) << c.what;
+    double labels = 0;  // side by side, with the gaps between them
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+      labels += static_cast<double>(marks[i].label.size()) * 7.84 + (i > 0 ? 21 : 0);
+      if (i > 0) {
+        EXPECT_GT(marks[i].seconds, marks[i - 1].seconds) << c.what;
+      }
     }
+    EXPECT_LE(labels, 1100) << c.what;
+  }
+}
+
+TEST(Chart, TimeLabelsNeverTouchAndThoseAtTheEdgesMakeWay) {
+  // A day and a half over the turn of the year, marks every six hours: the
+  // labels at both ends would be pushed inwards onto their neighbours.
+  ConvertSettings s = Wide();
+  s.StartMonth = 12;
+  s.StartDay = 31;
+  s.StartHour = 18;
+  s.IsoYear = 2026;
+  s.ReduceData = 720;
+  Trip trip(s, true);
+  LogClock clock = LogClock::Start(s);
+  for (int i = 0; i < 36; ++i) {
+    trip.Row({1, 0, 2560, 100}, clock, false);
+    clock.Advance(trip.Step());
+  }
+  const Drawing drawing = MakeChart(trip, 800, 400, "x");
+  const Group* axes = Find(drawing, "axes");
+  ASSERT_NE(axes, nullptr);
+  std::vector<std::pair<double, double>> spans;  // of the time labels, left to right
+  std::vector<std::string> labels;
+  for (const Text& text : axes->texts) {
+    if (text.anchor != Text::Anchor::kTop) continue;
+    const double width = static_cast<double>(text.text.size()) * 0.56 * text.size;
+    const double start = text.align == Text::Align::kStart ? text.x
+                         : text.align == Text::Align::kEnd ? text.x - width
+                                                           : text.x - width / 2;
+    spans.emplace_back(start, start + width);
+    labels.push_back(text.text);
+  }
+  EXPECT_EQ(labels,
+            (std::vector<std::string>{"2027-01-01 00:00", "2027-01-01 06:00", "2027-01-01 12:00",
+                                      "2027-01-01 18:00", "2027-01-02 00:00"}));
+  for (std::size_t i = 1; i < spans.size(); ++i) {
+    EXPECT_LT(spans[i - 1].second, spans[i].first) << labels[i];
   }
 }
 
