@@ -254,6 +254,11 @@ bool Apply(std::string_view name, const std::string& value, CommandLine& result)
     if (value.size() <= 4 || !(HasEnding(value, ".png") || IsSvgName(value))) {
       return bad_value("erwartet einen Dateinamen auf .png oder .svg");
     }
+    if (!kPngCharts && !IsSvgName(value)) {
+      return bad_value(
+          "PNG-Grafiken gibt es in dieser Ausgabe von tessellog-convert nicht, "
+          "nur .svg");
+    }
     result.plot = value;
   } else if (name == "plot-size") {
     const auto size = ParseSize(value);

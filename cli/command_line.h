@@ -69,6 +69,14 @@ std::optional<std::string> SeparatorProblem(std::string_view separator);
 // log's clock has no year, February always 28 days.
 std::optional<std::string> StartProblem(const ConvertSettings& settings);
 
+// Whether this build draws PNG charts: they need Qt, which not every build
+// has (the Windows one). SVG charts need nothing.
+#ifdef TESSELLOG_PNG_CHARTS
+inline constexpr bool kPngCharts = true;
+#else
+inline constexpr bool kPngCharts = false;
+#endif
+
 // True when `name` ends in ".svg" in any case; else a chart is a PNG.
 bool IsSvgName(std::string_view name);
 

@@ -28,7 +28,7 @@ TEST(Batch, TablesAndTheCommandLinesThatWouldOverwriteAFile) {
   std::filesystem::create_directory(dir.Path("out"));
   std::filesystem::create_directory(dir.Path("sub"));
   std::filesystem::create_symlink(dir.Path("trip.bin"), dir.Path("link.txt"));
-  std::filesystem::create_symlink(dir.Path("trip.bin"), dir.Path("link.png"));
+  std::filesystem::create_symlink(dir.Path("trip.bin"), dir.Path("link.svg"));
   std::filesystem::create_hard_link(dir.Path("trip.bin"), dir.Path("hard.txt"));
   const Case cases[] = {
       {"each log its own table",
@@ -71,14 +71,14 @@ TEST(Batch, TablesAndTheCommandLinesThatWouldOverwriteAFile) {
        {},
        "--output-dir: „@none“ gibt es nicht"},
       {"a file as folder", {"--output-dir", "@plain", "@a.bin"}, {}, "„@plain“ ist kein Ordner"},
-      {"a chart beside its table", {"--plot", "@trip.png", "@trip.bin"}, {"@trip.txt"}, ""},
+      {"a chart beside its table", {"--plot", "@trip.svg", "@trip.bin"}, {"@trip.txt"}, ""},
       {"no table, standard input without -o", {"--no-table", "--summary", "-"}, {""}, ""},
       {"a chart over its log",
-       {"--plot", "@trip.png", "@trip.png"},
+       {"--plot", "@trip.svg", "@trip.svg"},
        {},
-       "die Grafik von „@trip.png“ wäre die Logdatei selbst"},
+       "die Grafik von „@trip.svg“ wäre die Logdatei selbst"},
       {"a chart over a link to its log",
-       {"--plot", "@link.png", "--no-table", "@trip.bin"},
+       {"--plot", "@link.svg", "--no-table", "@trip.bin"},
        {},
        "die Grafik von „@trip.bin“ wäre die Logdatei selbst"},
       {"a chart in the table's place",

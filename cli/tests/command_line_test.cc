@@ -142,6 +142,17 @@ TEST(CommandLine, IsoDatesSummaryAndChartOptions) {
   EXPECT_EQ(SettingsOf(ParseCommandLine({"a.bin"})).IsoYear, 0);  // the window's form
 }
 
+TEST(CommandLine, PngChartsOnlyFromABuildThatDrawsThem) {
+  const CommandLine c = ParseCommandLine({"--plot", "trip.Png", "a.bin"});
+  if (kPngCharts) {
+    EXPECT_EQ(c.action, Action::kConvert) << c.error;
+  } else {
+    EXPECT_EQ(c.action, Action::kUsageError);
+    EXPECT_NE(c.error.find("PNG-Grafiken gibt es in dieser Ausgabe"), std::string::npos) << c.error;
+  }
+  EXPECT_EQ(ParseCommandLine({"--plot", "trip.svg", "a.bin"}).action, Action::kConvert);
+}
+
 TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(ParseCommandLine({"--help"}).action, Action::kHelp);
   EXPECT_EQ(ParseCommandLine({"-h", "--bogus"}).action, Action::kHelp);
@@ -247,10 +258,10 @@ TEST(CommandLine, MalformedOrOutOfRangeOptionsAreUsageErrorsNamingThem) {
       {{"--plot", "trip.jpg", "a.bin"},
        "„trip.jpg“ für --plot: erwartet einen Dateinamen auf .png"},
       {{"--plot", ".svg", "a.bin"}, "--plot"},
-      {{"--plot", "trip.png", "a.bin", "b.bin"}, "--plot verlangt genau eine LOGDATEI"},
-      {{"--plot", "t.png", "--plot-size", "399x300", "a.bin"}, "„399x300“ für --plot-size"},
-      {{"--plot", "t.png", "--plot-size", "800x8001", "a.bin"}, "--plot-size"},
-      {{"--plot", "t.png", "--plot-size", "800", "a.bin"}, "BREITExHÖHE"},
+      {{"--plot", "trip.svg", "a.bin", "b.bin"}, "--plot verlangt genau eine LOGDATEI"},
+      {{"--plot", "t.svg", "--plot-size", "399x300", "a.bin"}, "„399x300“ für --plot-size"},
+      {{"--plot", "t.svg", "--plot-size", "800x8001", "a.bin"}, "--plot-size"},
+      {{"--plot", "t.svg", "--plot-size", "800", "a.bin"}, "BREITExHÖHE"},
       {{"--plot-size", "800x600", "a.bin"}, "--plot-size gilt nur mit --plot"},
       {{"--no-table", "a.bin"}, "--no-table verlangt --summary oder --plot"},
       {{"--no-table", "--summary", "-o", "x.txt", "a.bin"}, "--no-table schließt"},
