@@ -5,8 +5,10 @@
 #include <QLocale>
 #include <QTranslator>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifndef _WIN32
@@ -77,6 +79,27 @@ std::vector<std::string> ProgramArguments(int argc, char* argv[]) {
 
 }  // namespace
 
+#if !defined(_WIN32) && !defined(__APPLE__)
+namespace {
+
+// Whether the window has nothing to appear on: no desktop session (a
+// console, ssh without X forwarding) and no window system asked for. Qt
+// would end the program with an abort and an English message of its own.
+bool LacksWindowSystem(int argc, char* argv[]) {
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "-platform") return false;
+  }
+  return true;
+}
+
+}  // namespace
+#endif
+
 int main(int argc, char* argv[]) {
   // Answered before the toolkit starts: no display needed, no setting read
   // or written.
@@ -91,12 +114,22 @@ int main(int argc, char* argv[]) {
       break;
   }
 
+#if !defined(_WIN32) && !defined(__APPLE__)
+  if (LacksWindowSystem(argc, argv)) {
+    std::fputs(
+        "tessellog: keine grafische Sitzung (DISPLAY und WAYLAND_DISPLAY sind nicht gesetzt).\n"
+        "Das Fenster braucht einen Desktop; ohne Fenster wandelt tessellog-convert Logdateien "
+        "um.\n",
+        stderr);
+    return 1;
+  }
+#endif
   tessellog::platform::PrepareProcess();
   QApplication app(argc, argv);
   // Qt has taken its own options out of argv by now.
   const tessellog::LogArgument log = tessellog::FindLogArgument(ProgramArguments(argc, argv));
   if (!log.error.empty()) {
-    std::fprintf(stderr, "tessellog: %s\nTry 'tessellog --help' for more information.\n",
+    std::fprintf(stderr, "tessellog: %s\n„tessellog --help“ zeigt alle Optionen.\n",
                  log.error.c_str());
     return 2;
   }

@@ -27,7 +27,7 @@ LogArgument FindLogArgument(const std::vector<std::string>& arguments) {
     return result;
   }
   if (IsOption(arguments.front())) {
-    result.error = "unknown option '" + arguments.front() + "'";
+    result.error = "unbekannte Option „" + arguments.front() + "“";
     return result;
   }
   result.log = arguments.front();
@@ -35,17 +35,18 @@ LogArgument FindLogArgument(const std::vector<std::string>& arguments) {
 }
 
 std::string HelpText() {
-  return R"(Usage: tessellog [OPTIONS] [LOGFILE]
-Opens the Tessellog window, which converts a transport logger's log into a
-tab-separated table. LOGFILE, when given, becomes the log to convert, and its
-name with ".txt" as the extension the output; start the conversion with the
-"Los geht's" button. The window keeps its settings from one start to the next.
+  return R"(Aufruf: tessellog [OPTIONEN] [LOGDATEI]
+Öffnet das Fenster von Tessellog, das die Logdatei eines Transportloggers in
+eine Tabelle mit einem Tabulator nach jedem Wert umwandelt. Eine angegebene
+LOGDATEI wird als Logdatei vorgewählt und ihr Name mit der Endung .txt als
+Ausgabedatei; umgewandelt wird mit „Los geht's“. Das Fenster behält seine
+Einstellungen von einem Start zum nächsten.
 
-  -h, --help     show this help
-      --version  show the version
-      --         end of options: the next argument is the LOGFILE
+  -h, --help     diese Hilfe zeigen
+      --version  die Version zeigen
+      --         Ende der Optionen: das nächste Argument ist die LOGDATEI
 
-tessellog-convert converts logs without a window.
+Ohne Fenster wandelt tessellog-convert Logdateien um.
 )";
 }
 

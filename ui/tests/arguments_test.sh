@@ -1,7 +1,8 @@
 #!/bin/sh
 # The window program's --help and --version answer without a display and
 # without reading or writing the settings; an unknown option is refused
-# before any setting is read. Usage: arguments_test.sh PROGRAM
+# before any setting is read, and so is a start without any window system.
+# Usage: arguments_test.sh PROGRAM
 set -eu
 program="$1"
 work=$(mktemp -d)
@@ -18,11 +19,17 @@ fail() {
 out=$("$program" --version) || fail "--version exited with $?"
 [ "$out" = "tessellog 2.2" ] || fail "--version printed '$out'"
 out=$("$program" --help) || fail "--help exited with $?"
-echo "$out" | grep -q '^Usage: tessellog ' || fail "--help printed '$out'"
+echo "$out" | grep -q '^Aufruf: tessellog ' || fail "--help printed '$out'"
 code=0
 # Known only once Qt has taken its own options, so with a window system.
 QT_QPA_PLATFORM=offscreen timeout 20 "$program" --no-such-option 2>"$work/err" || code=$?
 [ "$code" = 2 ] || fail "unknown option exited with $code"
-grep -q "unknown option '--no-such-option'" "$work/err" || fail "unknown option: $(cat "$work/err")"
+grep -q "unbekannte Option „--no-such-option“" "$work/err" || fail "unknown option: $(cat "$work/err")"
+# Without any window system the program says so, in German, instead of
+# Qt's abort.
+code=0
+env -u QT_QPA_PLATFORM timeout 20 "$program" 2>"$work/err" || code=$?
+[ "$code" = 1 ] || fail "without a display exited with $code"
+grep -q "keine grafische Sitzung" "$work/err" || fail "without a display: $(cat "$work/err")"
 [ ! -e "$XDG_CONFIG_HOME" ] || fail "settings touched: $(find "$XDG_CONFIG_HOME")"
 exit $status

@@ -99,7 +99,7 @@ TEST(ProgramArgumentsTest, FirstArgumentIsTheLogAndUnknownOptionsAreRefused) {
     EXPECT_EQ(found.log, c.log);
     EXPECT_EQ(!found.error.empty(), c.error);
   }
-  EXPECT_EQ(FindLogArgument({"-x"}).error, "unknown option '-x'");
+  EXPECT_EQ(FindLogArgument({"-x"}).error, "unbekannte Option „-x“");
 }
 
 // Linux file names: any bytes but "/" and the zero byte.

@@ -45,7 +45,11 @@ if [ -z "${SMOKE_TEST_INSIDE_X:-}" ]; then
   if [ "$desktop" = openbox ]; then
     command -v openbox >/dev/null 2>&1 || { echo "skipped: no openbox"; exit 77; }
   fi
-  SMOKE_TEST_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" "$program" "$desktop"
+  # xvfb-run -a takes the first free display from its start number on; two
+  # runs started together (the tests run in parallel) could both take the
+  # same one, so each starts its search at a number of its own.
+  SMOKE_TEST_INSIDE_X=1 exec xvfb-run -a -n $((100 + $$ % 500)) -s "-screen 0 1024x768x24" \
+    sh "$0" "$program" "$desktop"
 fi
 
 work=$(mktemp -d)
@@ -136,6 +140,7 @@ wait_for_window() {
     sleep 0.1
   done
   echo "no window appeared" >&2
+  show_state >&2
   return 1
 }
 
@@ -161,9 +166,29 @@ measure() {
   outer_h=$((client_h + top + bottom))
 }
 
-# Ends the program as a logout would and waits for it; it saves on the way.
+# What is on the screen and what the program said: for a failure that
+# would otherwise be only a timeout.
+show_state() {
+  for window in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    echo "  visible window $window: $(xdotool getwindowname "$window" 2>/dev/null)"
+  done
+  sed 's/^/  program: /' "$work/out"
+}
+
+# Ends the program as a logout would and waits for it (up to a minute); it
+# saves on the way.
 end_program() {
   kill -TERM "$pid"
+  tries=0
+  while kill -0 "$pid" 2>/dev/null && [ $tries -lt 600 ]; do
+    tries=$((tries + 1))
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "the program did not end on SIGTERM"
+    show_state
+    kill -KILL "$pid"
+  fi
   code=0
   wait "$pid" 2>/dev/null || code=$?
   pid=""
