@@ -412,6 +412,29 @@ TEST(ConvertBinary, SavedTakesTheWindowsSettingsAndLaterOptionsWin) {
       << tab.err;
 }
 
+TEST(ConvertBinary, IsoDatesCountTheYearOnAtItsTurn) {
+  TempDir dir;
+  WriteFile(dir.Path("trip.bin"), kLog16);
+  struct Case {
+    const char* columns;
+    const char* rows;  // the two rows' date/time items, or none
+  };
+  const Case cases[] = {
+      {"date,time,seconds", "2026-12-31 23:59:58\t\r\n2027-01-01 00:00:03\t\r\n"},
+      {"date,time", "2026-12-31 23:59\t\r\n2027-01-01 00:00\t\r\n"},
+      {"date", "2026-12-31\t\r\n2027-01-01\t\r\n"},
+      {"time,seconds", "23:59:58\t\r\n00:00:03\t\r\n"},
+      {"seconds,temp", "22,50\t\r\n22,50\t\r\n"},  // seconds belong to the time
+  };
+  for (const Case& c : cases) {
+    const Outcome o = RunConverter(dir, {"-q", "--start", "31.12 23:59:58", "--iso-dates", "2026",
+                                         "--columns", c.columns, "-o", "-", "trip.bin"});
+    EXPECT_EQ(o.status, 0) << c.columns << ": " << o.err;
+    const std::string rows = o.out.substr(o.out.find('\n') + 1);
+    EXPECT_EQ(rows, c.rows) << c.columns;
+  }
+}
+
 TEST(ConvertBinary, SummaryBesideTheTableOrInsteadOfIt) {
   TempDir dir;
   WriteFile(dir.Path("trip.bin"), kLog16);
