@@ -50,12 +50,20 @@ class KeyStore {
   virtual long OpenExistingKey(std::unique_ptr<OpenKey>* key) = 0;
 };
 
+// Where the settings live below the registry root (and in the file
+// backend's export text).
+inline constexpr char kSettingsKeyPath[] = "Software\\Brindlework\\Tessellog";
+
 // The platform's store: the registry key HKEY_LOCAL_MACHINE
 // "Software\Brindlework\Tessellog" on Windows; elsewhere the per-user file
 // $XDG_CONFIG_HOME/brindlework/tessellog.reg, where an unset, empty or
 // relative XDG_CONFIG_HOME stands for $HOME/.config, and an unset HOME for
 // the account's home folder.
 std::unique_ptr<KeyStore> MakeDefaultKeyStore();
+// The registry backend on any key (Windows only): the key `path` below the
+// root. Tests choose a scratch key of their own with it.
+enum class RegistryRoot { kLocalMachine, kCurrentUser };
+std::unique_ptr<KeyStore> MakeRegistryKeyStore(RegistryRoot root, const std::string& path);
 // The file backend on a given file name (every platform but Windows).
 //
 // The file holds the key in registry export text. Every successful SetValue

@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "key_store.h"
+
 namespace tessellog {
 namespace {
 
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kOldHeader = "REGEDIT4";
-constexpr std::string_view kKeyPath = "Software\\Brindlework\\Tessellog";
+constexpr std::string_view kKeyPath = kSettingsKeyPath;
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';

@@ -3,9 +3,11 @@
 // its message, close both files, keep the rows written before the failure
 // and leave the log alone. Then the faults a real system produces.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -13,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include "as_nobody.h"
+#endif
 #include "log_reader.h"
 #include "output_file.h"
 #include "platform_file.h"
@@ -28,25 +32,14 @@ using testing::Bytes;
 using testing::DefaultSettings;
 using testing::kLogFailure;
 using testing::kOutputFailure;
+using testing::kSystemErrors;
 using testing::OpenDescriptorCount;
 using testing::ReadFile;
-using testing::ReportAsNobody;
 using testing::RunConvert;
 using testing::RunResult;
+using testing::SystemError;
 using testing::TempDir;
 using testing::WriteFile;
-
-struct SystemError {
-  int error_number;
-  const char* message;
-};
-constexpr SystemError kSystemErrors[] = {
-    {ENOENT, "Datei nicht gefunden"},
-    {ENOTDIR, "Ungültiger Dateiname"},
-    {EMFILE, "Zu viele Dateien geöffnet"},
-    {EACCES, "Dateizugriff verweigert"},
-    {EIO, "I/O-Fehler 5"},
-};
 
 const char* OpName(FileOp op) {
   switch (op) {
@@ -230,6 +223,9 @@ TEST(TruncatedLog, EndsWithTheEndOfFileMessageAndEveryRowBefore) {
   }
 }
 
+#ifndef _WIN32  // faults of POSIX systems: /dev/full, tmpfs, links, other accounts
+using testing::ReportAsNobody;
+
 // A device that refuses every write: the header's write fails at the end.
 TEST(RealFaults, OutputOnAFullDeviceGivesTheSystemsMessage) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
@@ -378,6 +374,8 @@ TEST_F(WithoutRights, UnreadableLogIsTheLogFailure) {
     EXPECT_FALSE(std::filesystem::exists(dir_.Path("out.txt"))) << in;
   }
 }
+
+#endif
 
 }  // namespace
 }  // namespace tessellog
