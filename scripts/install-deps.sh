@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that building, running and testing Tessellog
-# need, and only those that are missing. Safe to run again.
+# need, and only those that are missing, with any packages named as
+# arguments. Safe to run again.
 set -eu
 
 PACKAGES="
@@ -9,6 +10,7 @@ PACKAGES="
   qt6-base-dev qt6-qpa-plugins libgl-dev qt6-translations-l10n
   xvfb xauth x11-utils fonts-liberation
   python3
+  $*
 "
 
 missing=""

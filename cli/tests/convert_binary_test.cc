@@ -1,8 +1,16 @@
 // End-to-end runs of the tessellog-convert executable.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -22,6 +30,75 @@ struct Outcome {
   std::string err;
 };
 
+#ifdef _WIN32
+std::wstring Wide(const std::string& utf8) {
+  std::wstring wide(utf8.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                          static_cast<int>(wide.size()))));
+  return wide;
+}
+
+// One argument as CommandLineToArgvW reads it back: quoted, with the
+// backslashes before a quote doubled.
+std::wstring Quoted(const std::wstring& arg) {
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted.push_back(c);
+  }
+  quoted.append(2 * backslashes, L'\\');
+  return quoted + L"\"";
+}
+
+// Console text on Windows ends its lines with CR LF.
+std::string WithoutCarriageReturns(std::string text) {
+  std::string::size_type at;
+  while ((at = text.find("\r\n")) != std::string::npos) text.erase(at, 1);
+  return text;
+}
+
+// Runs the converter in `dir` with `args`; standard input is NUL and
+// standard output and error go to files, so neither is a console.
+Outcome RunConverter(const TempDir& dir, const std::vector<std::string>& args) {
+  const std::string out_path = dir.Path(".stdout"), err_path = dir.Path(".stderr");
+  std::wstring command_line = Quoted(Wide(TESSELLOG_CONVERT_PATH));
+  for (const std::string& a : args) command_line += L" " + Quoted(Wide(a));
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const auto open = [&](const std::string& name, DWORD access, DWORD disposition) {
+    return CreateFileW(Wide(name).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = open("NUL", GENERIC_READ, OPEN_EXISTING);
+  startup.hStdOutput = open(out_path, GENERIC_WRITE, CREATE_ALWAYS);
+  startup.hStdError = open(err_path, GENERIC_WRITE, CREATE_ALWAYS);
+  PROCESS_INFORMATION process{};
+  Outcome outcome;
+  if (CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS,
+                     nullptr, Wide(dir.Path("")).c_str(), &startup, &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(process.hProcess, &code)) outcome.status = static_cast<int>(code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  for (HANDLE h : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) CloseHandle(h);
+  outcome.out = WithoutCarriageReturns(ReadFile(out_path));
+  outcome.err = WithoutCarriageReturns(ReadFile(err_path));
+  std::filesystem::remove(out_path);
+  std::filesystem::remove(err_path);
+  return outcome;
+}
+#else
 // Runs the converter in `dir` with `args`; standard input is /dev/null and
 // standard output and error go to files, so neither is a terminal.
 Outcome RunConverter(const TempDir& dir, const std::vector<std::string>& args) {
@@ -55,6 +132,7 @@ Outcome RunConverter(const TempDir& dir, const std::vector<std::string>& args) {
   std::filesystem::remove(err_path);
   return outcome;
 }
+#endif
 
 const Bytes kTwoRecords = {197, 16, 40, 90, 0, 0, 255, 255};
 const std::string kTwoRows =

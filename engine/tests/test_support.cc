@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "error.h"
+#include "platform_file.h"
 
 namespace tessellog::testing {
 
@@ -54,6 +55,17 @@ std::string ReadFile(const std::string& path) {
 
 int OpenDescriptorCount() {
 #ifdef _WIN32
+  // The system and the runtime open a few handles of their own on the first
+  // use of the file calls and on the first exception, and keep them; a
+  // conversion that fails before the first count keeps them out of every
+  // comparison. Not while a fault is armed, which it would take.
+  static bool warmed_up = false;
+  if (!warmed_up && !platform::FaultPending()) {
+    warmed_up = true;
+    TempDir dir;
+    WriteFile(dir.Path("log.bin"), {197, 16, 40, 90, 1});
+    RunConvert(DefaultSettings(dir.Path("log.bin"), dir.Path("out.txt")));
+  }
   // GetProcessHandleCount answers 0 under Wine; the system's handle table
   // (SystemExtendedHandleInformation) is right on both.
   struct Entry {
