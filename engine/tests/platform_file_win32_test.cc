@@ -317,12 +317,15 @@ TEST(Win32Files, FolderIsNoFile) {
   EXPECT_EQ(handle, platform::kNoFile);
 }
 
-// A disk that fills up in the middle of a row keeps whole rows only. Needs
-// a small file system (scripts/test-windows.sh mounts one where it can) in
-// TESSELLOG_SMALL_DISK, with room for two and a half output buffers.
-TEST(Win32Files, FullDiskKeepsWholeRowsOnly) {
+// A disk that fills up in the middle of a row keeps every whole row that
+// fitted, and no part of the next. Needs a small file system
+// (scripts/test-windows.sh mounts one where it can) in TESSELLOG_SMALL_DISK,
+// with room for a few output buffers.
+TEST(Win32Files, FullDiskKeepsEveryWholeRowThatFitted) {
   const char* small = std::getenv("TESSELLOG_SMALL_DISK");
   if (small == nullptr || *small == '\0') GTEST_SKIP() << "TESSELLOG_SMALL_DISK not set";
+  ULARGE_INTEGER room{};
+  ASSERT_TRUE(GetDiskFreeSpaceExW(Wide(small).c_str(), &room, nullptr, nullptr));
   TempDir dir;
   WriteFile(dir.Path("log.bin"), SomeRecords(20000));  // about 900 KB of rows
   const std::string out = std::string(small) + "\\out-" + std::to_string(GetCurrentProcessId());
@@ -334,8 +337,10 @@ TEST(Win32Files, FullDiskKeepsWholeRowsOnly) {
   EXPECT_EQ(OpenDescriptorCount(), handles);
   settings.Outfile = dir.Path("full.txt");
   const std::string full = RunConvert(settings).output;
-  ASSERT_GE(r.output.size(), 2 * (OutputFile::kBufferSize - RowFormatter::kMaxRowSize));
-  EXPECT_LE(r.output.size(), 2 * OutputFile::kBufferSize);
+  ASSERT_LT(room.QuadPart, full.size());
+  // The file system's last block and the row cut off in it may stay empty.
+  ASSERT_GE(r.output.size(), room.QuadPart - 4096 - RowFormatter::kMaxRowSize);
+  EXPECT_LE(r.output.size(), room.QuadPart);
   EXPECT_TRUE(full.compare(0, r.output.size(), r.output) == 0) << "not the table's start";
   EXPECT_EQ(r.output.substr(r.output.size() - 2), "\r\n") << "the last row is torn";
 }
@@ -376,4 +381,3 @@ TEST(Win32Files, AppendedTableOnAFullDiskKeepsWhatTheFileHeld) {
 
 }  // namespace
 }  // namespace tessellog
-
