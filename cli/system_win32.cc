@@ -120,14 +120,18 @@ ClosedStreams OpenClosedStandardStreams() {
     const HANDLE handle = GetStdHandle(kStandardHandle[i]);
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
     closed[i] = true;
-    // The runtime's stream then writes or reads nothing, without failing
-    // the program's other output.
     const HANDLE null =
         CreateFileW(L"NUL", i == 0 ? GENERIC_READ : GENERIC_WRITE,
                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (null == INVALID_HANDLE_VALUE) std::_Exit(127);
     SetStdHandle(kStandardHandle[i], null);
-    if (std::freopen("NUL", i == 0 ? "rb" : "wb", streams[i]) == nullptr) std::_Exit(127);
+    // The runtime's stream follows where the runtime lets it. Some runtimes
+    // (msvcrt under Wine) refuse to reopen a stream that started without a
+    // handle; it then stays without one, and what is written to it goes
+    // nowhere, as it would on the null device. No file opened later can
+    // take its place: handles, unlike descriptors, are never reused as a
+    // standard stream.
+    static_cast<void>(std::freopen("NUL", i == 0 ? "rb" : "wb", streams[i]));
   }
   return {closed[0], closed[1], closed[2]};
 }

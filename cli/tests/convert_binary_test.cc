@@ -312,7 +312,15 @@ TEST(ConvertBinary, NamesTheCauseOfAFailedOpenOrCreate) {
             "gesperrt\n");
 
 #ifdef _WIN32
-  // A read-only file is refused to everyone.
+  // A read-only file is refused to everyone but to root under Wine, which
+  // writes anything as it does on Linux: then nothing is left to check here.
+  const HANDLE probe = CreateFileW(Wide(dir.Path("taken.txt")).c_str(), GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    std::filesystem::permissions(dir.Path("taken.txt"), std::filesystem::perms::all);
+    GTEST_SKIP() << "read-only files are writable here (Wine run by root)";
+  }
   const Outcome write = RunConverter(dir, {"-q", "-o", "taken.txt", "trip.bin"});
   EXPECT_EQ(write.status, 1);
   EXPECT_EQ(write.err,
