@@ -28,7 +28,8 @@ std::string TableName(const CommandLine& command_line, const std::string& log) {
 
 // Where a name leads: the absolute path with every link of its existing part
 // resolved, as the system compares names, so that "a.txt", "./a.txt", a link
-// to it and on Windows "A.TXT" meet. Hard links share no path; `linked` marks an existing file that has more than one.
+// to it and on Windows "A.TXT" meet. Hard links share no path; `linked` marks an existing file that
+// has more than one.
 struct Place {
   std::string path;
   bool linked = false;
