@@ -6,6 +6,8 @@
 
 #include "file_names.h"
 #include "shown_name.h"
+#include "system.h"
+#include "utf8.h"
 
 namespace tessellog::cli {
 namespace {
@@ -21,12 +23,13 @@ std::string TableName(const CommandLine& command_line, const std::string& log) {
   const std::string table = WithTxtExtension(log);
   if (!command_line.output_dir) return table;
   const std::string base = table.substr(FolderPart(table).size());
-  return (fs::path(*command_line.output_dir) / base).string();
+  return NameOf(PathOf(*command_line.output_dir) / PathOf(base));
 }
 
 // Where a name leads: the absolute path with every link of its existing part
-// resolved, so that "a.txt", "./a.txt" and a link to it meet. Hard links
-// share no path; `linked` marks an existing file that has more than one.
+// resolved, as the system compares names, so that "a.txt", "./a.txt", a link
+// to it and on Windows "A.TXT" meet. Hard links share no path; `linked` marks an existing file that
+// has more than one.
 struct Place {
   std::string path;
   bool linked = false;
@@ -34,20 +37,18 @@ struct Place {
 
 Place PlaceOf(const std::string& name) {
   std::error_code error;
-  fs::path path = fs::absolute(name, error);
+  fs::path path = fs::absolute(PathOf(name), error);
   if (error) return {name};
   fs::path resolved = fs::weakly_canonical(path, error);
-  Place place{error ? path.lexically_normal().string() : resolved.string()};
-  const auto links = fs::hard_link_count(name, error);
-  place.linked = !error && links > 1;
-  return place;
+  return {system::ComparableName(NameOf(error ? path.lexically_normal() : resolved)),
+          system::HasOtherNames(name)};
 }
 
 bool SamePlace(const Place& a, const std::string& a_name, const Place& b,
                const std::string& b_name) {
   if (a.path == b.path) return true;
   std::error_code error;
-  return a.linked && b.linked && fs::equivalent(a_name, b_name, error);
+  return a.linked && b.linked && fs::equivalent(PathOf(a_name), PathOf(b_name), error);
 }
 
 }  // namespace
@@ -64,7 +65,7 @@ Plan PlanJobs(const CommandLine& command_line) {
   }
   if (command_line.output_dir) {
     std::error_code error;
-    const fs::file_status status = fs::status(*command_line.output_dir, error);
+    const fs::file_status status = fs::status(PathOf(*command_line.output_dir), error);
     if (!fs::is_directory(status)) {
       plan.error = "--output-dir: " + Quoted(*command_line.output_dir) +
                    (fs::exists(status) ? " ist kein Ordner" : " gibt es nicht");

@@ -24,6 +24,7 @@
 #include "shown_name.h"
 #include "system.h"
 #include "trip.h"
+#include "utf8.h"
 
 namespace {
 
@@ -146,8 +147,8 @@ void WarnOfRaggedSize(const Job& job, const tessellog::ConvertSettings& settings
                       ProgressReporter& reporter) {
   if (IsStandardStream(job.log)) return;
   std::error_code error;
-  if (!fs::is_regular_file(job.log, error)) return;
-  const std::uintmax_t size = fs::file_size(job.log, error);
+  if (!fs::is_regular_file(cli::PathOf(job.log), error)) return;
+  const std::uintmax_t size = fs::file_size(cli::PathOf(job.log), error);
   const std::size_t record_size =
       settings.Use16BitTemp ? tessellog::kRecordSize16BitTemp : tessellog::kRecordSize8BitTemp;
   if (error || size % record_size == 0) return;
@@ -219,7 +220,7 @@ bool ConvertOne(const CommandLine& command_line, const Job& job,
       [] { return std::chrono::steady_clock::now(); }, cli::system::CauseText);
   std::error_code error;
   if (command_line.no_clobber && !IsStandardStream(job.table) &&
-      fs::exists(fs::symlink_status(job.table, error))) {
+      fs::exists(fs::symlink_status(cli::PathOf(job.table), error))) {
     reporter.Note("übersprungen, die Tabelle " + cli::Quoted(job.table) + " gibt es schon");
     return true;
   }
@@ -277,7 +278,8 @@ int main(int argc, char** argv) {
   // Before anything else is opened.
   const cli::system::ClosedStreams closed = cli::system::OpenClosedStandardStreams();
   tessellog::platform::PrepareProcess();
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  cli::system::ShowUtf8OnConsole();
+  const std::vector<std::string> args = cli::system::Arguments(argc, argv);
   const CommandLine command_line = cli::ParseCommandLine(args);
   switch (command_line.action) {
     case CommandLine::Action::kHelp:

@@ -1,10 +1,12 @@
 // What tessellog-convert needs from the operating system beyond the engine's
-// file door: the standard streams, the clock and the texts of error numbers.
-// system_posix.cc implements it; a Windows twin sits beside it. No other file
-// of the converter calls the system directly.
+// file door: its arguments, the standard streams, the clock and the texts of
+// error numbers. system_posix.cc and system_win32.cc implement it, one
+// chosen by the build. No other file of the converter calls the system
+// directly.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "platform_file.h"
@@ -12,6 +14,16 @@
 namespace tessellog::cli::system {
 
 enum class Stream { kInput = 0, kOutput = 1, kError = 2 };
+
+// The program's arguments after its own name, as UTF-8 where the system
+// has wide ones (Windows: main's are in the ANSI code page, which cannot
+// spell every file name), else as they came.
+std::vector<std::string> Arguments(int argc, char** argv);
+
+// Lets a console show the program's UTF-8 messages and its progress line
+// until the program ends (Windows: code page and escape sequences, the
+// console's own settings given back at exit); nothing elsewhere.
+void ShowUtf8OnConsole();
 
 // Opens the null device in place of each standard stream that is closed, so
 // that no file opened later takes its place (a table that got the number of
@@ -30,6 +42,13 @@ bool IsFolder(Stream stream);
 bool SameFile(Stream a, Stream b);
 // True when the stream is the file `name` names (by any spelling or link).
 bool IsFile(Stream stream, const std::string& name);
+
+// `path` in the form in which two names of one file are equal on this
+// system: unchanged where names are case-sensitive; on Windows, whose file
+// systems ignore case, in upper case.
+std::string ComparableName(const std::string& path);
+// True when the existing file `name` has more than one name (hard links).
+bool HasOtherNames(const std::string& name);
 
 // A handle of its own on the stream, for a run to take over and close while
 // the stream itself stays open; platform::kNoFile when none can be had.

@@ -21,6 +21,12 @@ bool Stat(Stream stream, struct stat& st) {
 
 }  // namespace
 
+std::vector<std::string> Arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+void ShowUtf8OnConsole() {}
+
 ClosedStreams OpenClosedStandardStreams() {
   bool closed[3] = {};
   for (int fd = 0; fd < 3; ++fd) {
@@ -55,6 +61,15 @@ bool IsFile(Stream stream, const std::string& name) {
   struct stat ss, sn;
   return Stat(stream, ss) && ::stat(name.c_str(), &sn) == 0 && ss.st_dev == sn.st_dev &&
          ss.st_ino == sn.st_ino;
+}
+
+std::string ComparableName(const std::string& path) {
+  return path;
+}
+
+bool HasOtherNames(const std::string& name) {
+  struct stat st;
+  return ::stat(name.c_str(), &st) == 0 && st.st_nlink > 1;
 }
 
 platform::FileHandle DuplicateStream(Stream stream) {

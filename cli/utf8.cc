@@ -1,5 +1,7 @@
 #include "utf8.h"
 
+#include <exception>
+
 namespace tessellog::cli {
 
 Utf8Character TakeUtf8Character(std::string_view& text) {
@@ -35,6 +37,23 @@ Utf8Character TakeUtf8Character(std::string_view& text) {
   Utf8Character result{text.substr(0, length), c};
   text.remove_prefix(length);
   return result;
+}
+
+std::filesystem::path PathOf(const std::string& name) {
+  try {
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+std::string NameOf(const std::filesystem::path& path) {
+  try {
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 }  // namespace tessellog::cli

@@ -1,6 +1,8 @@
 // Just enough UTF-8 for the converter's checks of user-given texts.
 #pragma once
 
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace tessellog::cli {
@@ -21,5 +23,13 @@ Utf8Character TakeUtf8Character(std::string_view& text);
 constexpr bool IsControlCharacter(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
 }
+
+// A file name as the converter holds it (the engine's names: UTF-8 on
+// Windows, the system's bytes elsewhere) as a std::filesystem path, and
+// back. The char forms of std::filesystem would take the name in Windows'
+// ANSI code page instead. A name that is not UTF-8 on Windows, which names
+// no file there, becomes the empty path.
+std::filesystem::path PathOf(const std::string& name);
+std::string NameOf(const std::filesystem::path& path);
 
 }  // namespace tessellog::cli

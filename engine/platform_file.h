@@ -1,10 +1,11 @@
 // The engine's only door to the file system. Everything above this header is
-// platform-neutral; a Windows build supplies a twin of platform_file_posix.cc
-// with the same functions and the same contracts (over CreateFile/ReadFile,
-// where share modes give the holding rules below).
+// platform-neutral; platform_file_posix.cc and platform_file_win32.cc are the
+// two twins behind it, one chosen by the build, with the same contracts (on
+// Windows, share modes give the holding rules below).
 //
 // Every call that returns int returns 0 on success or the operating system's
-// error number.
+// error number: errno on POSIX, GetLastError() on Windows. File names are
+// UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -13,8 +14,14 @@
 
 namespace tessellog::platform {
 
-// An open file as the operating system knows it.
+// An open file as the operating system knows it: a descriptor, or on
+// Windows a HANDLE kept as a number so that no one here needs <windows.h>
+// (-1 is INVALID_HANDLE_VALUE there).
+#ifdef _WIN32
+using FileHandle = std::intptr_t;
+#else
 using FileHandle = int;
+#endif
 inline constexpr FileHandle kNoFile = -1;
 
 // Once per process, at program start and before any file is written; called

@@ -12,27 +12,11 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform_fault.h"
 #include "platform_file.h"
 
 namespace tessellog::platform {
 namespace {
-
-struct Fault {
-  bool armed = false;
-  FileOp op = FileOp::kOpen;
-  int countdown = 0;
-  int error_number = 0;
-};
-Fault fault;
-
-// True when this call of `op` is the one chosen to fail.
-bool Faulted(FileOp op, int& error_number) {
-  if (!fault.armed || fault.op != op) return false;
-  if (--fault.countdown > 0) return false;
-  fault.armed = false;
-  error_number = fault.error_number;
-  return true;
-}
 
 // Opens without waiting for the other end of a FIFO (or a device's
 // carrier), then makes the handle blocking again for its reads and writes.
@@ -185,21 +169,6 @@ int Close(FileHandle handle) {
   // Never retried on EINTR: on Linux the descriptor is gone either way.
   if (::close(handle) != 0 && !faulted) return errno;
   return faulted ? error_number : 0;
-}
-
-void InjectFault(FileOp op, int nth, int error_number) {
-  fault.armed = nth >= 1;
-  fault.op = op;
-  fault.countdown = nth;
-  fault.error_number = error_number;
-}
-
-void ClearFault() {
-  fault = Fault{};
-}
-
-bool FaultPending() {
-  return fault.armed;
 }
 
 }  // namespace tessellog::platform

@@ -1,21 +1,35 @@
 // End-to-end runs of the tessellog-convert executable, as a shell would
 // start it: with files, pipes, a terminal, closed descriptors, another user.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 
+#ifndef _WIN32
 #include "engine/tests/as_nobody.h"
+#endif
 #include "engine/tests/test_support.h"
 #include "key_store.h"
+#include "platform_file.h"
 #include "settings/tests/test_support.h"
+
+#ifdef _WIN32
+// After key_store.h: <windows.h> defines REG_SZ and its kin as macros.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
 
 namespace tessellog {
 namespace {
@@ -39,6 +53,89 @@ struct Outcome {
   std::string err;
 };
 
+// Messages as the program printed them, without the CR that the Windows
+// runtime puts before each LF; tables keep their own line ends.
+std::string WithoutCarriageReturns(std::string text) {
+  std::string::size_type at;
+  while ((at = text.find("\r\n")) != std::string::npos) text.erase(at, 1);
+  return text;
+}
+
+#ifdef _WIN32
+std::wstring Wide(const std::string& utf8) {
+  std::wstring wide(utf8.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                          static_cast<int>(wide.size()))));
+  return wide;
+}
+
+// One argument as CommandLineToArgvW reads it back: quoted, with the
+// backslashes before a quote doubled.
+std::wstring Quoted(const std::wstring& arg) {
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted.push_back(c);
+  }
+  quoted.append(2 * backslashes, L'\\');
+  return quoted + L"\"";
+}
+
+// Runs the converter in `dir`; standard output and error go to files, so
+// neither is a console. A closed stream is a standard handle that the
+// converter starts without.
+Outcome RunConverter(const TempDir& dir, const Launch& launch) {
+  const std::string in_path = dir.Path(".stdin"), out_path = dir.Path(".stdout"),
+                    err_path = dir.Path(".stderr");
+  WriteFile(in_path, launch.input);
+  std::wstring command_line = Quoted(Wide(TESSELLOG_CONVERT_PATH));
+  for (const std::string& a : launch.args) command_line += L" " + Quoted(Wide(a));
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const auto open = [&](const std::string& name, DWORD access, DWORD disposition) {
+    return CreateFileW(Wide(name).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  HANDLE standard[3] = {open(in_path, GENERIC_READ, OPEN_EXISTING),
+                        launch.stdout_file ? open(*launch.stdout_file, GENERIC_WRITE, OPEN_EXISTING)
+                                           : open(out_path, GENERIC_WRITE, CREATE_ALWAYS),
+                        open(err_path, GENERIC_WRITE, CREATE_ALWAYS)};
+  // Appended as a shell's >> does: written from the end on.
+  if (launch.stdout_file) SetFilePointerEx(standard[1], {}, nullptr, FILE_END);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = standard[0];
+  startup.hStdOutput = standard[1];
+  startup.hStdError = standard[2];
+  for (int closed : launch.closed) {
+    (closed == 0   ? startup.hStdInput
+     : closed == 1 ? startup.hStdOutput
+                   : startup.hStdError) = nullptr;
+  }
+  PROCESS_INFORMATION process{};
+  Outcome outcome;
+  if (CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS,
+                     nullptr, Wide(dir.Path("")).c_str(), &startup, &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(process.hProcess, &code)) outcome.status = static_cast<int>(code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  for (HANDLE h : standard) CloseHandle(h);
+  outcome.out = ReadFile(out_path);
+  outcome.err = WithoutCarriageReturns(ReadFile(err_path));
+  for (const std::string& path : {in_path, out_path, err_path}) std::filesystem::remove(path);
+  return outcome;
+}
+#else
 [[noreturn]] void ExecConverter(const std::vector<std::string>& args) {
   std::vector<std::string> argv_strings = {TESSELLOG_CONVERT_PATH};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
@@ -88,6 +185,8 @@ Outcome RunConverter(const TempDir& dir, const Launch& launch) {
   return outcome;
 }
 
+#endif
+
 Outcome RunConverter(const TempDir& dir, const std::vector<std::string>& args) {
   return RunConverter(dir, Launch{.args = args});
 }
@@ -125,7 +224,7 @@ TEST(ConvertBinary, PrintsItsVersionAndAGermanHelp) {
   TempDir dir;
   const Outcome version = RunConverter(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "tessellog-convert 2.2\n");
+  EXPECT_EQ(WithoutCarriageReturns(version.out), "tessellog-convert 2.2\n");
   const Outcome help = RunConverter(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Aufruf: tessellog-convert [OPTIONEN] LOGDATEI...", 0), 0u);
@@ -202,6 +301,33 @@ TEST(ConvertBinary, NamesTheCauseOfAFailedOpenOrCreate) {
             "tessellog-convert: trip.bin: Ausgabedatei kann nicht erstellt werden: Ordner nicht "
             "gefunden\n");
 
+  // A table that another run writes at the same time.
+  platform::FileHandle held = platform::kNoFile;
+  ASSERT_EQ(platform::CreateForWriting(dir.Path("held.txt"), platform::kNoFile, held), 0);
+  const Outcome busy = RunConverter(dir, {"-q", "-o", "held.txt", "trip.bin"});
+  platform::Close(held);
+  EXPECT_EQ(busy.status, 1);
+  EXPECT_EQ(busy.err,
+            "tessellog-convert: trip.bin: Ausgabedatei kann nicht erstellt werden: Datei ist "
+            "gesperrt\n");
+
+#ifdef _WIN32
+  // A read-only file is refused to everyone but to root under Wine, which
+  // writes anything as it does on Linux: then nothing is left to check here.
+  const HANDLE probe = CreateFileW(Wide(dir.Path("taken.txt")).c_str(), GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    std::filesystem::permissions(dir.Path("taken.txt"), std::filesystem::perms::all);
+    GTEST_SKIP() << "read-only files are writable here (Wine run by root)";
+  }
+  const Outcome write = RunConverter(dir, {"-q", "-o", "taken.txt", "trip.bin"});
+  EXPECT_EQ(write.status, 1);
+  EXPECT_EQ(write.err,
+            "tessellog-convert: trip.bin: Ausgabedatei kann nicht erstellt werden: Zugriff "
+            "verweigert\n");
+  std::filesystem::permissions(dir.Path("taken.txt"), std::filesystem::perms::all);
+#else
   // Root reads and writes anything: the rights are checked as nobody.
   ASSERT_TRUE(testing::GiveToNobody(dir.Path("")));
   const auto report = testing::ReportAsNobody([&] {
@@ -215,6 +341,7 @@ TEST(ConvertBinary, NamesTheCauseOfAFailedOpenOrCreate) {
             "verweigert\n"
             "1tessellog-convert: trip.bin: Ausgabedatei kann nicht erstellt werden: Zugriff "
             "verweigert\n");
+#endif
 }
 
 TEST(ConvertBinary, DashReadsStandardInputAndWritesStandardOutput) {
@@ -329,6 +456,7 @@ TEST(ConvertBinary, OutputDirAndNoClobber) {
   EXPECT_NE(missing.err.find("„nowhere“ gibt es nicht"), std::string::npos) << missing.err;
 }
 
+#ifndef _WIN32  // the file store; on Windows the machine's registry key, which tests leave alone
 TEST(ConvertBinary, SavedTakesTheWindowsSettingsAndLaterOptionsWin) {
   TempDir dir;
   WriteFile(dir.Path("old.bin"), kLog8);
@@ -412,6 +540,8 @@ TEST(ConvertBinary, SavedTakesTheWindowsSettingsAndLaterOptionsWin) {
       << tab.err;
 }
 
+#endif
+
 TEST(ConvertBinary, IsoDatesCountTheYearOnAtItsTurn) {
   TempDir dir;
   WriteFile(dir.Path("trip.bin"), kLog16);
@@ -484,9 +614,16 @@ TEST(ConvertBinary, NamesReachTheTerminalWithControlCharactersEscaped) {
   TempDir dir;
   const Outcome o = RunConverter(dir, {"-q", "evil\x1b]0;owned\x07\n.bin"});
   EXPECT_EQ(o.status, 1);
+  // Windows allows no control characters in names at all.
+#ifdef _WIN32
+  const std::string cause = "ungültiger Dateiname";
+#else
+  const std::string cause = "Datei nicht gefunden";
+#endif
   EXPECT_EQ(o.err,
             "tessellog-convert: evil\\x1b]0;owned\\x07\\x0a.bin: Logdatei kann nicht geöffnet "
-            "werden: Datei nicht gefunden\n");
+            "werden: " +
+                cause + "\n");
 }
 
 TEST(ConvertBinary, MalformedCommandLineWritesNothing) {
@@ -508,6 +645,7 @@ TEST(ConvertBinary, MalformedCommandLineWritesNothing) {
   }
 }
 
+#ifndef _WIN32  // pseudo-terminals
 // A pseudo-terminal in raw mode, so that what the converter writes arrives
 // byte for byte.
 struct Terminal {
@@ -591,6 +729,8 @@ TEST(ConvertBinary, ProgressGoesToATerminalNeverIntoTheTable) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(named, table);
 }
+
+#endif
 
 }  // namespace
 }  // namespace tessellog

@@ -30,7 +30,7 @@ class TempDir {
 void WriteFile(const std::string& path, const Bytes& bytes);
 std::string ReadFile(const std::string& path);
 
-// Number of file descriptors this process holds open.
+// Number of file descriptors (on Windows: handles) this process holds open.
 int OpenDescriptorCount();
 
 // Records every call in order as "status: ..." and "error: ...".
@@ -58,6 +58,18 @@ inline const std::vector<std::string> kLogFailure = {"status: Ein Fehler ist auf
                                                      "error: Logdatei kann nicht geöffnet werden!"};
 inline const std::vector<std::string> kOutputFailure = {
     "status: Ein Fehler ist aufgetreten.", "error: Ausgabedatei kann nicht erstellt werden!"};
+
+// System error numbers of the platform's file layer with the message each
+// gives; each message appears, and the last number has none of its own.
+struct SystemError {
+  int error_number;
+  const char* message;
+};
+extern const std::vector<SystemError> kSystemErrors;
+// What a failing disk reports (EIO; ERROR_CRC on Windows), which has no
+// message of its own, and that message.
+extern const int kDiskError;
+extern const std::string kDiskErrorMessage;
 
 // Four-byte record bytes for the given fields.
 Bytes Record4(unsigned pos, unsigned shock, unsigned temp, unsigned lum);

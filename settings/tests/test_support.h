@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -83,6 +84,16 @@ void PutValues(KeyStore& store, const std::vector<RawValue>& values);
 std::vector<RawValue> StoredValues(KeyStore& store);
 // The 28 values that a save of the window writes, in order.
 std::vector<RawValue> ValuesOf(const WindowState& state);
+
+// The store that the settings-store tests run against: on Windows a
+// registry key of its own below HKEY_CURRENT_USER, removed with its values
+// when the store goes; elsewhere a key in memory.
+std::unique_ptr<KeyStore> MakeStoreUnderTest();
+#ifdef _WIN32
+// Such a scratch key below `root`, its parent made for it too; `path`
+// receives the key's path.
+std::unique_ptr<KeyStore> MakeScratchRegistryStore(RegistryRoot root, std::string* path = nullptr);
+#endif
 
 // A fresh folder, removed with everything in it at the end of the scope.
 class TempFolder {
