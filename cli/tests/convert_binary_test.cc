@@ -581,9 +581,10 @@ TEST(ConvertBinary, SummaryBesideTheTableOrInsteadOfIt) {
       "  Transportiert:         00:00:10 in 2 Zeilen\n"
       "  Helligkeit min.:       53\n"
       "  Helligkeit max.:       255\n";
+  // Standard output is text: on Windows its lines end in CR LF.
   const Outcome beside = RunConverter(dir, {kStart, "--summary", "trip.bin"});
   EXPECT_EQ(beside.status, 0) << beside.err;
-  EXPECT_EQ(beside.out, "Übersicht trip.bin:\n" + summary);
+  EXPECT_EQ(WithoutCarriageReturns(beside.out), "Übersicht trip.bin:\n" + summary);
   EXPECT_EQ(ReadFile(dir.Path("trip.txt")), kRows16);
 
   // With the table on standard output, the summary goes to standard error.
@@ -596,7 +597,7 @@ TEST(ConvertBinary, SummaryBesideTheTableOrInsteadOfIt) {
   std::filesystem::remove(dir.Path("trip.txt"));
   const Outcome alone = RunConverter(dir, {kStart, "--summary", "--no-table", "trip.bin"});
   EXPECT_EQ(alone.status, 0) << alone.err;
-  EXPECT_EQ(alone.out, "Übersicht trip.bin:\n" + summary);
+  EXPECT_EQ(WithoutCarriageReturns(alone.out), "Übersicht trip.bin:\n" + summary);
   EXPECT_FALSE(std::filesystem::exists(dir.Path("trip.txt")));
 
   // A log cut inside a record: the rows before the cut, said to be so.
@@ -607,7 +608,8 @@ TEST(ConvertBinary, SummaryBesideTheTableOrInsteadOfIt) {
             testing::Concat({Record5(5, 784, 2880, 90), Record5(0, 0, 2880, 255), {1, 2}}));
   const Outcome failed = RunConverter(dir, {kStart, "-q", "--summary", "cut.bin"});
   EXPECT_EQ(failed.status, 1);
-  EXPECT_EQ(failed.out, "Übersicht cut.bin:\n" + summary + "  (nur die Sätze bis zum Fehler)\n");
+  EXPECT_EQ(WithoutCarriageReturns(failed.out),
+            "Übersicht cut.bin:\n" + summary + "  (nur die Sätze bis zum Fehler)\n");
 }
 
 TEST(ConvertBinary, NamesReachTheTerminalWithControlCharactersEscaped) {
