@@ -6,6 +6,8 @@
 
 #include "file_names.h"
 #include "shown_name.h"
+#include "system.h"
+#include "path_names.h"
 
 namespace tessellog::cli {
 namespace {
@@ -21,12 +23,13 @@ std::string TableName(const CommandLine& command_line, const std::string& log) {
   const std::string table = WithTxtExtension(log);
   if (!command_line.output_dir) return table;
   const std::string base = table.substr(FolderPart(table).size());
-  return (fs::path(*command_line.output_dir) / base).string();
+  return NameOf(PathOf(*command_line.output_dir) / PathOf(base));
 }
 
 // Where a name leads: the absolute path with every link of its existing part
-// resolved, so that "a.txt", "./a.txt" and a link to it meet. Hard links
-// share no path; `linked` marks an existing file that has more than one.
+// resolved, as the system compares names, so that "a.txt", "./a.txt", a link
+// to it and on Windows "A.TXT" meet. Hard links share no path; `linked` marks an existing file that
+// has more than one.
 struct Place {
   std::string path;
   bool linked = false;
@@ -34,20 +37,18 @@ struct Place {
 
 Place PlaceOf(const std::string& name) {
   std::error_code error;
-  fs::path path = fs::absolute(name, error);
+  fs::path path = fs::absolute(PathOf(name), error);
   if (error) return {name};
   fs::path resolved = fs::weakly_canonical(path, error);
-  Place place{error ? path.lexically_normal().string() : resolved.string()};
-  const auto links = fs::hard_link_count(name, error);
-  place.linked = !error && links > 1;
-  return place;
+  return {system::ComparableName(NameOf(error ? path.lexically_normal() : resolved)),
+          system::HasOtherNames(name)};
 }
 
 bool SamePlace(const Place& a, const std::string& a_name, const Place& b,
                const std::string& b_name) {
   if (a.path == b.path) return true;
   std::error_code error;
-  return a.linked && b.linked && fs::equivalent(a_name, b_name, error);
+  return a.linked && b.linked && fs::equivalent(PathOf(a_name), PathOf(b_name), error);
 }
 
 }  // namespace
@@ -55,7 +56,7 @@ bool SamePlace(const Place& a, const std::string& a_name, const Place& b,
 Plan PlanJobs(const CommandLine& command_line) {
   Plan plan;
   for (const std::string& log : command_line.logs) {
-    if (IsStandardStream(log) && !command_line.output) {
+    if (IsStandardStream(log) && !command_line.output && !command_line.no_table) {
       plan.error =
           "die Standardeingabe (LOGDATEI „-“) braucht -o DATEI, oder -o - für die "
           "Standardausgabe";
@@ -64,7 +65,7 @@ Plan PlanJobs(const CommandLine& command_line) {
   }
   if (command_line.output_dir) {
     std::error_code error;
-    const fs::file_status status = fs::status(*command_line.output_dir, error);
+    const fs::file_status status = fs::status(PathOf(*command_line.output_dir), error);
     if (!fs::is_directory(status)) {
       plan.error = "--output-dir: " + Quoted(*command_line.output_dir) +
                    (fs::exists(status) ? " ist kein Ordner" : " gibt es nicht");
@@ -72,22 +73,26 @@ Plan PlanJobs(const CommandLine& command_line) {
     }
   }
   for (const std::string& log : command_line.logs) {
-    plan.jobs.push_back({log, TableName(command_line, log)});
+    plan.jobs.push_back({log, command_line.no_table ? "" : TableName(command_line, log),
+                         command_line.plot.value_or("")});
   }
 
-  // Every file of the command line, with its place.
+  // Every file of the command line, with its place. The table and the chart
+  // are written; `what` names them.
   struct Entry {
     Place place;
     std::string name;
     const Job* job;
-    bool table;
+    const char* what;       // "Tabelle", "Grafik", or nullptr for the log
     std::size_t group = 0;  // entries of one group name the same file
+    bool table() const { return what != nullptr; }
   };
   std::vector<Entry> entries;
   for (const Job& job : plan.jobs) {
-    if (!IsStandardStream(job.table))
-      entries.push_back({PlaceOf(job.table), job.table, &job, true});
-    if (!IsStandardStream(job.log)) entries.push_back({PlaceOf(job.log), job.log, &job, false});
+    if (!job.table.empty() && !IsStandardStream(job.table))
+      entries.push_back({PlaceOf(job.table), job.table, &job, "Tabelle"});
+    if (!job.plot.empty()) entries.push_back({PlaceOf(job.plot), job.plot, &job, "Grafik"});
+    if (!IsStandardStream(job.log)) entries.push_back({PlaceOf(job.log), job.log, &job, nullptr});
   }
   // Equal paths meet after sorting; hard links are compared one by one, and
   // only between files that have them.
@@ -110,26 +115,33 @@ Plan PlanJobs(const CommandLine& command_line) {
     }
   }
   // The worst conflict first: a table over another log of the call, then
-  // over its own log, then two tables in one file. Two logs may well be one.
+  // over its own log, then two tables (or a table and the chart) in one
+  // file. Two logs may well be one.
   const auto find = [&](auto&& conflicting) -> const std::pair<const Entry*, const Entry*> {
     for (const Entry& a : entries) {
       for (const Entry& b : entries) {
-        if (&a != &b && a.table && a.group == b.group && conflicting(a, b)) return {&a, &b};
+        if (&a != &b && a.table() && a.group == b.group && conflicting(a, b)) return {&a, &b};
       }
     }
     return {nullptr, nullptr};
   };
+  const auto the = [](const Entry& e) { return std::string("die ") + e.what; };
   if (const auto [writer, read] =
-          find([](const Entry& a, const Entry& b) { return !b.table && a.job != b.job; });
+          find([](const Entry& a, const Entry& b) { return !b.table() && a.job != b.job; });
       writer != nullptr) {
-    plan.error = "die Tabelle " + Quoted(writer->job->table) + " von " + Quoted(writer->job->log) +
+    plan.error = the(*writer) + " " + Quoted(writer->name) + " von " + Quoted(writer->job->log) +
                  " wäre die Logdatei " + Quoted(read->job->log) + " dieses Aufrufs";
   } else if (const auto [own, itself] =
-                 find([](const Entry& a, const Entry& b) { return !b.table && a.job == b.job; });
+                 find([](const Entry& a, const Entry& b) { return !b.table() && a.job == b.job; });
              own != nullptr) {
-    plan.error = "die Tabelle von " + Quoted(own->job->log) + " wäre die Logdatei selbst";
+    plan.error = the(*own) + " von " + Quoted(own->job->log) + " wäre die Logdatei selbst";
+  } else if (const auto [chart, its_table] =
+                 find([](const Entry& a, const Entry& b) { return b.table() && a.job == b.job; });
+             chart != nullptr) {
+    plan.error = "Tabelle und Grafik von " + Quoted(chart->job->log) + " wären dieselbe Datei " +
+                 Quoted(chart->name);
   } else if (const auto [first, second] =
-                 find([](const Entry&, const Entry& b) { return b.table; });
+                 find([](const Entry&, const Entry& b) { return b.table(); });
              first != nullptr) {
     plan.error = Quoted(first->job->log) + " und " + Quoted(second->job->log) +
                  " schrieben beide die Tabelle " + Quoted(first->job->table);

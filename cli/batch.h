@@ -11,7 +11,9 @@ namespace tessellog::cli {
 
 struct Job {
   std::string log;    // a file name, or kStandardStream for standard input
-  std::string table;  // a file name, or kStandardStream for standard output
+  std::string table;  // a file name, kStandardStream for standard output, or
+                      // empty with --no-table
+  std::string plot;   // the --plot file, or empty
 };
 
 struct Plan {
@@ -20,10 +22,12 @@ struct Plan {
 };
 
 // The table of each log: the -o name; else the log's name with ".txt" as its
-// extension, in the --output-dir folder when one is given. Refuses a command
-// line on which standard input has no -o, the --output-dir folder does not
-// exist, two logs would write the same table, or a table would be one of the
-// command line's logs (by any spelling, link or hard link). Touches nothing.
+// extension, in the --output-dir folder when one is given; none with
+// --no-table. Refuses a command line on which standard input has no -o (and
+// a table), the --output-dir folder does not exist, two logs would write the
+// same table, a table and the chart would be one file, or a table or the
+// chart would be one of the command line's logs (by any spelling, link or
+// hard link). Touches nothing.
 Plan PlanJobs(const CommandLine& command_line);
 
 }  // namespace tessellog::cli

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "chart.h"
 #include "shown_name.h"
 #include "utf8.h"
 
@@ -39,6 +40,17 @@ std::optional<std::uint16_t> TakeNumber(std::string_view& text) {
   return number;
 }
 
+// True when `name` ends in `ending` (lower case ASCII) in any case.
+bool HasEnding(std::string_view name, std::string_view ending) {
+  if (name.size() < ending.size()) return false;
+  name.remove_prefix(name.size() - ending.size());
+  for (std::size_t i = 0; i < ending.size(); ++i) {
+    const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] + 32) : name[i];
+    if (c != ending[i]) return false;
+  }
+  return true;
+}
+
 bool TakeChar(std::string_view& text, char c) {
   if (text.empty() || text.front() != c) return false;
   text.remove_prefix(1);
@@ -47,13 +59,19 @@ bool TakeChar(std::string_view& text, char c) {
 
 struct Start {
   std::uint16_t day, month, hour, minute, second;
+
+  void To(ConvertSettings& s) const {
+    s.StartDay = day;
+    s.StartMonth = month;
+    s.StartHour = hour;
+    s.StartMinute = minute;
+    s.StartSecond = second;
+  }
 };
 
 // "DD.MM HH:MM:SS" with one or more blanks between date and time; the
-// numbers may have leading zeros. Returns the problem in `problem` when the
-// text has that form but a value that the window would clamp.
-std::optional<Start> ParseStart(std::string_view text, std::string& problem) {
-  Start s{};
+// numbers may have leading zeros.
+std::optional<Start> ParseStart(std::string_view text) {
   const auto day = TakeNumber(text);
   if (!day || !TakeChar(text, '.')) return std::nullopt;
   const auto month = TakeNumber(text);
@@ -66,27 +84,16 @@ std::optional<Start> ParseStart(std::string_view text, std::string& problem) {
   if (!minute || !TakeChar(text, ':')) return std::nullopt;
   const auto second = TakeNumber(text);
   if (!second || !text.empty()) return std::nullopt;
-  s = {*day, *month, *hour, *minute, *second};
-  const auto outside = [&](const char* what, unsigned value, unsigned low, unsigned high) {
-    problem = std::string(what) + " " + std::to_string(value) + " liegt nicht zwischen " +
-              std::to_string(low) + " und " + std::to_string(high);
-  };
-  if (s.day < 1 || s.day > 31) {
-    outside("Tag", s.day, 1, 31);
-  } else if (s.month < 1 || s.month > 12) {
-    outside("Monat", s.month, 1, 12);
-  } else if (s.day > MonthLengths[s.month - 1u]) {
-    // No leap years: the log's clock has no year, February always 28 days.
-    problem = "den Tag " + std::to_string(s.day) + " hat der Monat " + std::to_string(s.month) +
-              " nicht, er hat " + std::to_string(MonthLengths[s.month - 1u]) + " Tage";
-  } else if (s.hour > 23) {
-    outside("Stunde", s.hour, 0, 23);
-  } else if (s.minute > 59) {
-    outside("Minute", s.minute, 0, 59);
-  } else if (s.second > 59) {
-    outside("Sekunde", s.second, 0, 59);
-  }
-  return s;
+  return Start{*day, *month, *hour, *minute, *second};
+}
+
+// "1200x600": width and height of a chart in pixels.
+std::optional<std::pair<int, int>> ParseSize(std::string_view text) {
+  const auto width = TakeNumber(text);
+  if (!width || !(TakeChar(text, 'x') || TakeChar(text, 'X'))) return std::nullopt;
+  const auto height = TakeNumber(text);
+  if (!height || !text.empty()) return std::nullopt;
+  return std::pair<int, int>{*width, *height};
 }
 
 using Flags = std::array<bool, std::size(kColumnNames)>;
@@ -111,6 +118,9 @@ std::optional<Flags> ParseColumns(std::string_view list) {
 }
 
 // The numeric options: each sets one field of the settings.
+// Years of --iso-dates: four digits, and none before a logger could be.
+constexpr std::uint32_t kFirstIsoYear = 1900, kLastIsoYear = 9999;
+
 struct NumberOption {
   std::string_view name;
   std::uint16_t ConvertSettings::*field;
@@ -122,6 +132,7 @@ struct NumberOption {
 // 0 would give every row the start time.
 constexpr NumberOption kNumberOptions[] = {
     {"reduce", &ConvertSettings::ReduceData, 1, 9999},
+    {"iso-dates", &ConvertSettings::IsoYear, kFirstIsoYear, kLastIsoYear},
     {"max-shocks", &ConvertSettings::MaxShocks, 0, 65535},
     {"transport-delay", &ConvertSettings::TransportDelay, 0, 65535},
     {"transport-threshold", &ConvertSettings::TransportThreshold, 0, 65535},
@@ -154,6 +165,11 @@ constexpr KnownOption kOptions[] = {
     {"stretch-temp", true},
     {"start", true},
     {"decimal-separator", true},
+    {"iso-dates", true},
+    {"summary", false},
+    {"plot", true},
+    {"plot-size", true},
+    {"no-table", false},
     {"quiet", false},
     {"help", false},
     {"version", false},
@@ -226,17 +242,35 @@ bool Apply(std::string_view name, const std::string& value, CommandLine& result)
   } else if (name == "8bit-temp" || name == "16bit-temp") {
     set([on = name == "16bit-temp"](ConvertSettings& s) { s.Use16BitTemp = on; });
   } else if (name == "start") {
-    std::string problem;
-    const auto start = ParseStart(value, problem);
+    const auto start = ParseStart(value);
     if (!start) return bad_value("erwartet „TT.MM HH:MM:SS“, zum Beispiel „05.03 06:00:00“");
-    if (!problem.empty()) return bad_value(problem);
-    set([t = *start](ConvertSettings& s) {
-      s.StartDay = t.day;
-      s.StartMonth = t.month;
-      s.StartHour = t.hour;
-      s.StartMinute = t.minute;
-      s.StartSecond = t.second;
-    });
+    ConvertSettings checked;
+    start->To(checked);
+    if (const auto problem = StartProblem(checked)) return bad_value(*problem);
+    set([t = *start](ConvertSettings& s) { t.To(s); });
+  } else if (name == "summary") {
+    result.summary = true;
+  } else if (name == "plot") {
+    if (value.size() <= 4 || !(HasEnding(value, ".png") || IsSvgName(value))) {
+      return bad_value("erwartet einen Dateinamen auf .png oder .svg");
+    }
+    if (!kPngCharts && !IsSvgName(value)) {
+      return bad_value(
+          "PNG-Grafiken gibt es in dieser Ausgabe von tessellog-convert nicht, "
+          "nur .svg");
+    }
+    result.plot = value;
+  } else if (name == "plot-size") {
+    const auto size = ParseSize(value);
+    if (!size || size->first < kMinChartWidth || size->first > kMaxChartWidth ||
+        size->second < kMinChartHeight || size->second > kMaxChartHeight) {
+      return bad_value("erwartet BREITExHÖHE in Pixeln, " + std::to_string(kMinChartWidth) + "x" +
+                       std::to_string(kMinChartHeight) + " bis " + std::to_string(kMaxChartWidth) +
+                       "x" + std::to_string(kMaxChartHeight));
+    }
+    result.plot_size = CommandLine::Size{size->first, size->second};
+  } else if (name == "no-table") {
+    result.no_table = true;
   } else if (name == "decimal-separator") {
     if (const auto problem = SeparatorProblem(value)) return bad_value(*problem);
     set([value](ConvertSettings& s) { s.DecimalSeparator = value; });
@@ -274,6 +308,28 @@ ConvertSettings DefaultSettings(const StartTime& now) {
   s.StartMinute = static_cast<std::uint16_t>(now.minute);
   s.StartSecond = static_cast<std::uint16_t>(now.second);
   return s;
+}
+
+std::optional<std::string> StartProblem(const ConvertSettings& s) {
+  const auto outside = [](const char* what, unsigned value, unsigned low, unsigned high) {
+    return std::string(what) + " " + std::to_string(value) + " liegt nicht zwischen " +
+           std::to_string(low) + " und " + std::to_string(high);
+  };
+  if (s.StartDay < 1 || s.StartDay > 31) return outside("Tag", s.StartDay, 1, 31);
+  if (s.StartMonth < 1 || s.StartMonth > 12) return outside("Monat", s.StartMonth, 1, 12);
+  if (s.StartDay > MonthLengths[s.StartMonth - 1u]) {
+    return "den Tag " + std::to_string(s.StartDay) + " hat der Monat " +
+           std::to_string(s.StartMonth) + " nicht, er hat " +
+           std::to_string(MonthLengths[s.StartMonth - 1u]) + " Tage";
+  }
+  if (s.StartHour > 23) return outside("Stunde", s.StartHour, 0, 23);
+  if (s.StartMinute > 59) return outside("Minute", s.StartMinute, 0, 59);
+  if (s.StartSecond > 59) return outside("Sekunde", s.StartSecond, 0, 59);
+  return std::nullopt;
+}
+
+bool IsSvgName(std::string_view name) {
+  return HasEnding(name, ".svg");
 }
 
 std::optional<std::string> SeparatorProblem(std::string_view separator) {
@@ -344,6 +400,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (result.output && result.logs.size() != 1) {
     return UsageError("--output verlangt genau eine LOGDATEI");
   }
+  if (result.plot && result.logs.size() != 1) {
+    return UsageError("--plot verlangt genau eine LOGDATEI");
+  }
+  if (result.plot_size && !result.plot) return UsageError("--plot-size gilt nur mit --plot");
+  if (result.no_table) {
+    if (!result.summary && !result.plot) {
+      return UsageError("--no-table verlangt --summary oder --plot, sonst bliebe nichts zu tun");
+    }
+    if (result.output || result.output_dir || result.no_clobber) {
+      return UsageError("--no-table schließt --output, --output-dir und --no-clobber aus");
+    }
+  }
   return result;
 }
 
@@ -385,6 +453,21 @@ Einstellungen (Vorgaben in Klammern):
       --start "TT.MM HH:MM:SS" Datum und Uhrzeit des ersten Satzes (jetzt,
                                mit --saved die gespeicherten)
       --decimal-separator Z    Dezimaltrennzeichen der Temperaturen (",")
+      --iso-dates JAHR         Datum und Uhrzeit als 2026-03-05 06:00:00 (ISO 8601)
+                               mit JAHR für den ersten Satz, 1900 bis 9999: so
+                               erkennt eine Tabellenkalkulation sie als Datum
+                               und Uhrzeit; Sekunden nur mit der Uhrzeit
+
+Übersicht und Grafik:
+      --summary                je Logdatei eine Übersicht ausgeben: Sätze,
+                               Zeitraum, Temperatur, Erschütterungen, Transport,
+                               Helligkeit (auf die Standardausgabe, bei -o - auf
+                               die Standardfehlerausgabe)
+      --plot DATEI             die Fahrt als Grafik zeichnen, DATEI auf .png
+                               oder .svg, nur mit einer LOGDATEI; gezeigt werden
+                               die gewählten Spalten temp, shocks, lum und trans
+      --plot-size BxH          Größe der Grafik in Pixeln (1200x600)
+      --no-table               keine Tabelle schreiben, nur --summary und --plot
 
 Sonstiges:
   -q, --quiet                  keine Fortschrittsanzeige

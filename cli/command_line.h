@@ -38,6 +38,14 @@ struct CommandLine {
   bool no_clobber = false;
   bool quiet = false;
 
+  bool summary = false;             // --summary
+  std::optional<std::string> plot;  // --plot: a name ending in .png or .svg
+  struct Size {
+    int width = 1200, height = 600;
+  };
+  std::optional<Size> plot_size;  // --plot-size
+  bool no_table = false;          // --no-table: only the summary and the chart
+
   // The settings of every run but the two file names: `base` with the
   // options applied.
   ConvertSettings SettingsOver(ConvertSettings base) const;
@@ -55,6 +63,22 @@ ConvertSettings DefaultSettings(const StartTime& now);
 // character (which would break the table's rows and columns) nor a digit
 // (which would turn 1.25 into a different number).
 std::optional<std::string> SeparatorProblem(std::string_view separator);
+
+// Why the start date and time of `settings` is no date and time of a
+// calendar, naming the value; nothing when it is one. No leap years: the
+// log's clock has no year, February always 28 days.
+std::optional<std::string> StartProblem(const ConvertSettings& settings);
+
+// Whether this build draws PNG charts: they need Qt, which not every build
+// has (the Windows one). SVG charts need nothing.
+#ifdef TESSELLOG_PNG_CHARTS
+inline constexpr bool kPngCharts = true;
+#else
+inline constexpr bool kPngCharts = false;
+#endif
+
+// True when `name` ends in ".svg" in any case; else a chart is a PNG.
+bool IsSvgName(std::string_view name);
 
 // The text of --help.
 std::string HelpText();

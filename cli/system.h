@@ -1,10 +1,11 @@
 // What tessellog-convert needs from the operating system beyond the file
-// layer: the standard streams and the clock.
-// system_posix.cc implements it; a Windows twin sits beside it. No other file
-// of the converter calls the system directly.
+// layer: its arguments, the standard streams, the clock and its modules. system_posix.cc and system_win32.cc implement it, one
+// chosen by the build. No other file of the converter calls the system
+// directly.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "file.h"
@@ -12,6 +13,16 @@
 namespace tessellog::cli::system {
 
 enum class Stream { kInput = 0, kOutput = 1, kError = 2 };
+
+// The program's arguments after its own name, as UTF-8 where the system
+// has wide ones (Windows: main's are in the ANSI code page, which cannot
+// spell every file name), else as they came.
+std::vector<std::string> Arguments(int argc, char** argv);
+
+// Lets a console show the program's UTF-8 messages and its progress line
+// until the program ends (Windows: code page and escape sequences, the
+// console's own settings given back at exit); nothing elsewhere.
+void ShowUtf8OnConsole();
 
 // Opens the null device in place of each standard stream that is closed, so
 // that no file opened later takes its place (a table that got the number of
@@ -31,11 +42,31 @@ bool SameFile(Stream a, Stream b);
 // True when the stream is the file `name` names (by any spelling or link).
 bool IsFile(Stream stream, const std::string& name);
 
+// `path` in the form in which two names of one file are equal on this
+// system: unchanged where names are case-sensitive; on Windows, whose file
+// systems ignore case, in upper case.
+std::string ComparableName(const std::string& path);
+// True when the existing file `name` has more than one name (hard links).
+bool HasOtherNames(const std::string& name);
+
 // A handle of its own on the stream, for a run to take over and close while
 // the stream itself stays open; a closed File when none can be had.
 platform::File DuplicateStream(Stream stream);
 
 // The local date and time now.
 StartTime LocalNow();
+
+// The function `function` of the converter's module `module` (a name
+// without folder and ending), loaded on first use: from the converter's own
+// folder, where the build puts it, or else from the folder the module is
+// installed to. Null, with a German `problem`, when neither holds a loadable
+// module with that function.
+using ModuleEntry = void (*)();
+ModuleEntry ModuleFunction(const std::string& module, const std::string& function,
+                           std::string& problem);
+
+// A file that takes every write and keeps nothing, for a run whose table
+// nobody wants; a closed File when there is none.
+platform::File OpenNullDevice();
 
 }  // namespace tessellog::cli::system

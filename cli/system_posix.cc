@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,12 @@ bool Stat(Stream stream, struct stat& st) {
 }
 
 }  // namespace
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+void ShowUtf8OnConsole() {}
 
 ClosedStreams OpenClosedStandardStreams() {
   bool closed[3] = {};
@@ -56,6 +63,15 @@ bool IsFile(Stream stream, const std::string& name) {
          ss.st_ino == sn.st_ino;
 }
 
+std::string ComparableName(const std::string& path) {
+  return path;
+}
+
+bool HasOtherNames(const std::string& name) {
+  struct stat st;
+  return ::stat(name.c_str(), &st) == 0 && st.st_nlink > 1;
+}
+
 platform::File DuplicateStream(Stream stream) {
   return platform::File(::fcntl(Descriptor(stream), F_DUPFD_CLOEXEC, 3));
 }
@@ -65,6 +81,41 @@ StartTime LocalNow() {
   std::tm local{};
   localtime_r(&now, &local);
   return {local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+ModuleEntry ModuleFunction(const std::string& module, const std::string& function,
+                           std::string& problem) {
+  char own[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", own, sizeof own - 1);
+  if (length <= 0) {
+    problem = "der Ordner von tessellog-convert ist nicht zu finden";
+    return nullptr;
+  }
+  std::string folder(own, static_cast<std::size_t>(length));
+  folder.erase(folder.rfind('/') + 1);
+  const std::string file = module + ".so";
+  std::string installed = TESSELLOG_MODULE_DIR_FROM_PROGRAM "/" + file;
+  if (installed.front() != '/') installed = folder + installed;
+  std::string reasons;
+  for (const std::string& path : {folder + file, installed}) {
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      if (::access(path.c_str(), F_OK) == 0) reasons += std::string("; ") + ::dlerror();
+      continue;
+    }
+    // The module stays loaded: Qt does not expect to be unloaded.
+    if (void* entry = ::dlsym(handle, function.c_str())) {
+      return reinterpret_cast<ModuleEntry>(entry);
+    }
+    reasons += "; " + path + " hat keine Funktion " + function;
+  }
+  problem = file + " ist nicht zu laden (gesucht in " + folder + " und " +
+            installed.substr(0, installed.rfind('/')) + ")" + reasons;
+  return nullptr;
+}
+
+platform::File OpenNullDevice() {
+  return platform::File(::open("/dev/null", O_WRONLY | O_CLOEXEC));
 }
 
 }  // namespace tessellog::cli::system

@@ -62,17 +62,20 @@ struct BufferedRecords {
 // One run from the header to the end marker or the end of the file, for
 // records of kRecordSize bytes and a row of the column set kColumns: what
 // the columns do not show costs the run nothing. Any I/O failure leaves as
-// IoFailure at once.
-template <unsigned kColumns, std::size_t kRecordSize>
+// IoFailure at once. An observed run (kObserved, with kColumns 0) shows each
+// row to the observer and makes it for the settings' columns as chosen at
+// run time.
+template <unsigned kColumns, std::size_t kRecordSize, bool kObserved = false>
 class TableWriter {
   // The clock is seen only in the date/time item, the countdown only in the
-  // transport item: without them, neither needs to run.
-  static constexpr bool kClockShown = (kColumns & kDateTimeColumn) != 0;
-  static constexpr bool kTransportShown = (kColumns & kTransColumn) != 0;
+  // transport item: without them and an observer, neither needs to run.
+  static constexpr bool kClockShown = kObserved || (kColumns & kDateTimeColumn) != 0;
+  static constexpr bool kTransportShown = kObserved || (kColumns & kTransColumn) != 0;
+  static constexpr bool kWideTemps = kRecordSize == kRecordSize16BitTemp;
 
  public:
   TableWriter(const ConvertSettings& settings, ConvertReporter& reporter, LogReader& log,
-              OutputFile& table)
+              OutputFile& table, RowObserver* observer = nullptr)
       : settings_(settings),
         reporter_(reporter),
         log_(log),
@@ -80,7 +83,8 @@ class TableWriter {
         rows_(settings),
         rules_{settings.TransportThreshold, settings.TransportDelay, LogClock::Step(settings),
                settings.ReduceData > 1 ? settings.ReduceData - 1u : 0u},
-        clock_(LogClock::Start(settings)) {}
+        clock_(LogClock::Start(settings)),
+        observer_(observer) {}
 
   void Write() {
     table_.Append(HeaderLine(settings_));
@@ -130,8 +134,12 @@ class TableWriter {
       records.Skip(dropped);
     }
     if (kTransportShown && KeyShock(key) >= rules.threshold) countdown = rules.delay;
-    out = rows_.template Format<kColumns, kRecordSize == kRecordSize16BitTemp>(
-        out, key, temp_high, clock, countdown > 0);
+    if constexpr (kObserved) {
+      out = rows_.FormatAny(out, key, temp_high, clock, countdown > 0);
+      observer_->Row(DecodeKey(key, temp_high), clock, countdown > 0);
+    } else {
+      out = rows_.template Format<kColumns, kWideTemps>(out, key, temp_high, clock, countdown > 0);
+    }
     if (kClockShown) clock.Advance(rules.step);
     if (kTransportShown && countdown > 0) countdown -= rules.step;
     return true;
@@ -170,6 +178,9 @@ class TableWriter {
   LogClock clock_;
   // 64 bits, so that it never wraps, however long the log.
   std::int64_t countdown_ = 0;  // TransportCountdown
+  // Last: placed before the formatter, it cost every unobserved run an
+  // instruction per row in some column sets.
+  RowObserver* const observer_;
 };
 
 using WriteTableFunction = void (*)(const ConvertSettings&, ConvertReporter&, LogReader&,
@@ -216,7 +227,8 @@ void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
 }
 
 void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
-             platform::FileSystem& files, platform::File log_file, platform::File table_file) {
+             platform::FileSystem& files, platform::File log_file, platform::File table_file,
+             RowObserver* observer) {
   OutputFile table;  // owns an open table from here on, so every path closes it
   if (table_file.IsOpen()) table.Adopt(std::move(table_file));
   LogReader log;
@@ -238,7 +250,11 @@ void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
   }
   try {
     const unsigned columns = ColumnSet(settings);
-    if (record_size == kRecordSize16BitTemp) {
+    if (observer != nullptr && record_size == kRecordSize16BitTemp) {
+      TableWriter<0, kRecordSize16BitTemp, true>(settings, reporter, log, table, observer).Write();
+    } else if (observer != nullptr) {
+      TableWriter<0, kRecordSize8BitTemp, true>(settings, reporter, log, table, observer).Write();
+    } else if (record_size == kRecordSize16BitTemp) {
       kWriteTable<kRecordSize16BitTemp>[columns](settings, reporter, log, table);
     } else {
       kWriteTable<kRecordSize8BitTemp>[columns](settings, reporter, log, table);

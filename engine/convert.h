@@ -6,6 +6,8 @@
 
 #include "convert_settings.h"
 #include "file.h"
+#include "log_clock.h"
+#include "log_record.h"
 
 namespace tessellog {
 
@@ -27,6 +29,17 @@ class ConvertReporter {
   // output name). The default shows `text` through ShowError, as the window
   // does; a reporter that can name the cause overrides it.
   virtual void ShowOpenError(const std::string& text, int error_number);
+};
+
+// Sees every row of a run as the table gets it: the record it shows, the
+// clock it shows (before the clock moves on to the next row) and whether its
+// transport item is on, also where the columns leave them out. Whatever an
+// observer works out from these agrees with the table, as it comes from the
+// same pass. Its calls come on the run's thread; it must not throw.
+class RowObserver {
+ public:
+  virtual ~RowObserver() = default;
+  virtual void Row(const LogRecord& record, const LogClock& clock, bool transported) = 0;
 };
 
 // The status text of a run after `passes` passes:
@@ -54,7 +67,10 @@ void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
 // that the run takes over and closes, or closed Files for the files named in
 // `settings`. An open table is written from where it stands and is never
 // emptied; that it is not the log is the caller's to make sure.
+// With an `observer`, it sees each row; a run without one pays nothing for
+// the chance.
 void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
-             platform::FileSystem& files, platform::File log, platform::File table);
+             platform::FileSystem& files, platform::File log, platform::File table,
+             RowObserver* observer = nullptr);
 
 }  // namespace tessellog

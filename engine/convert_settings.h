@@ -51,6 +51,13 @@ struct ConvertSettings {
   // Put in place of every "." of a temperature text: exactly one character
   // (one UTF-8 sequence). ReadParameters turns an empty separator into ",".
   std::string DecimalSeparator = ",";
+
+  // The form of the date/time item. 0: the window's "DD.MM/HH:MM:SS".
+  // Otherwise ISO 8601 ("2026-03-05 06:00:00"), with this year for the first
+  // record, counted on at each turn from December to January; the seconds
+  // then belong to the time and are not shown without it. The window never
+  // sets it.
+  std::uint16_t IsoYear = 0;
 };
 
 // The number a field text stands for: optional leading spaces, then "-",

@@ -8,11 +8,14 @@
 namespace tessellog {
 
 // Date and time of the current record. Counts in 64 bits: with a step of a
-// day or more, TimeOfDay grows with every row.
+// day or more, TimeOfDay grows with every row. Sixteen bytes, which a run
+// keeps in registers.
 struct LogClock {
   std::int64_t TimeOfDay = 0;  // seconds since midnight; never negative
-  std::int32_t Day = 1;
-  std::int32_t Month = 1;
+  std::uint16_t Day = 1;       // as the start fields give them: 0 to 65535
+  std::uint16_t Month = 1;
+  // IsoYear at the start, one more at each turn from month 12 to month 1.
+  std::int32_t Year = 0;
 
   static LogClock Start(const ConvertSettings& settings);
   // The seconds from one row to the next: 5 for each record a row stands for.
@@ -32,5 +35,6 @@ struct LogClock {
   // call with the clock's address would prevent.
   static LogClock AfterMidnight(LogClock clock);
 };
+static_assert(sizeof(LogClock) == 16);
 
 }  // namespace tessellog

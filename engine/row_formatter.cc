@@ -1,6 +1,7 @@
 #include "row_formatter.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "table_text.h"
 
@@ -31,13 +32,25 @@ char* RowFormatter::PutDecimal(char* p, std::uint64_t value) {
   return p + size;
 }
 
-void RowFormatter::CacheMinute(std::int64_t time_of_day, std::int32_t day, std::int32_t month) {
+void RowFormatter::CacheMinute(std::int64_t time_of_day, std::int32_t day, std::int32_t month,
+                               std::int32_t year) {
   const auto time = static_cast<std::uint64_t>(time_of_day);
   const std::uint64_t hour = time / 3600;
   cached_day_ = day;
   cached_hour_ = hour;
   char* p = minute_text_;
-  if (date_) {
+  if (date_ && iso_) {
+    // Years below 1000 keep four digits; the clock never counts below 0.
+    const auto y = static_cast<std::uint64_t>(std::max(year, 0));
+    if (y < 1000) *p++ = '0';
+    if (y < 100) *p++ = '0';
+    p = PutTwoDigits(p, y);
+    *p++ = '-';
+    p = PutTwoDigits(p, static_cast<std::uint64_t>(month));
+    *p++ = '-';
+    p = PutTwoDigits(p, static_cast<std::uint64_t>(day));
+    if (time_) *p++ = ' ';
+  } else if (date_) {
     p = PutTwoDigits(p, static_cast<std::uint64_t>(day));
     *p++ = '.';
     p = PutTwoDigits(p, static_cast<std::uint64_t>(month));
@@ -62,7 +75,8 @@ void RowFormatter::CacheMinute(std::int64_t time_of_day, std::int32_t day, std::
 
 unsigned ColumnSet(const ConvertSettings& settings) {
   unsigned columns = 0;
-  if (settings.IncludeDate || settings.IncludeTime || settings.IncludeSeconds)
+  if (settings.IncludeDate || settings.IncludeTime ||
+      (settings.IncludeSeconds && settings.IsoYear == 0))
     columns |= kDateTimeColumn;
   if (settings.IncludePos) columns |= kPosColumn;
   if (settings.IncludeTemp) columns |= kTempColumn;
@@ -82,9 +96,11 @@ std::string_view RowFormatter::ItemEnd(unsigned column) const {
 
 RowFormatter::RowFormatter(const ConvertSettings& settings)
     : columns_(ColumnSet(settings)),
+      format_(FormatFor(columns_)),
       date_(settings.IncludeDate),
       time_(settings.IncludeTime),
-      seconds_(settings.IncludeSeconds),
+      seconds_(settings.IncludeSeconds && (settings.IsoYear == 0 || settings.IncludeTime)),
+      iso_(settings.IsoYear != 0),
       temp_settings_(settings),
       pos_texts_{},
       temp_texts_(settings.Use16BitTemp ? 65536 : 256),
@@ -109,8 +125,8 @@ RowFormatter::RowFormatter(const ConvertSettings& settings)
   }
   if (settings.IncludeShocks) {
     for (unsigned shock = 0; shock < shock_texts_.size(); ++shock) {
-      shock_texts_[shock] =
-          item(kShockColumn, std::to_string(std::min<unsigned>(shock, settings.MaxShocks)));
+      shock_texts_[shock] = item(
+          kShockColumn, std::to_string(ShownShock(static_cast<std::uint16_t>(shock), settings)));
     }
   }
   if (settings.IncludeLum) {
@@ -128,6 +144,32 @@ RowFormatter::RowFormatter(const ConvertSettings& settings)
 void RowFormatter::FillTempItem(std::size_t index) {
   temp_texts_[index] = MakeItem(TemperatureText(static_cast<std::uint16_t>(index), temp_settings_) +
                                 std::string(ItemEnd(kTempColumn)));
+}
+
+namespace {
+
+template <unsigned... kSets>
+constexpr auto FormatFunctions(std::integer_sequence<unsigned, kSets...>) {
+  // Looking for unmade temperature texts serves 8-bit runs as well.
+  return std::array{&RowFormatter::Format<kSets, true>...};
+}
+
+}  // namespace
+
+RowFormatter::FormatFunction RowFormatter::FormatFor(unsigned columns) {
+  static constexpr auto kFormats =
+      FormatFunctions(std::make_integer_sequence<unsigned, kColumnSets>());
+  return kFormats[columns];
+}
+
+std::string RowFormatter::FormatRow(const LogRecord& record, const LogClock& clock,
+                                    bool transported) {
+  unsigned char bytes[kRecordSize16BitTemp];
+  EncodeRecord(record, kRecordSize16BitTemp, bytes);
+  char row[kMaxRowSize];
+  char* const end =
+      FormatAny(row, RecordKey<kRecordSize16BitTemp>(bytes), bytes[3], clock, transported);
+  return std::string(row, end);
 }
 
 }  // namespace tessellog

@@ -18,7 +18,8 @@
 namespace tessellog {
 
 // The items a row can have, as bits of a column set. The date/time item is
-// there when the date, the time or the seconds are on.
+// there when the date, the time or the seconds are on; in ISO form the
+// seconds alone make none.
 enum ColumnBit : unsigned {
   kDateTimeColumn = 1,
   kPosColumn = 2,
@@ -70,6 +71,16 @@ class RowFormatter {
     return p;
   }
 
+  // Format for the column set of the settings, chosen at run time, and for
+  // either temperature width.
+  char* FormatAny(char* out, std::uint32_t key, std::uint8_t temp_high, const LogClock& clock,
+                  bool transported) {
+    return (this->*format_)(out, key, temp_high, clock, transported);
+  }
+
+  // The same as a text.
+  std::string FormatRow(const LogRecord& record, const LogClock& clock, bool transported);
+
  private:
   // An item's text, copied as a whole block; the size byte and whatever
   // follows the text are overwritten by the next part of the row.
@@ -117,7 +128,7 @@ class RowFormatter {
       if (time_)
         PutSmall(minute_text_ + minutes_offset_, static_cast<std::uint64_t>(time % 3600 / 60));
     } else {
-      CacheMinute(time, clock.Day, clock.Month);
+      CacheMinute(time, clock.Day, clock.Month, clock.Year);
     }
   }
 
@@ -130,8 +141,10 @@ class RowFormatter {
   }
   static char* PutDecimal(char* p, std::uint64_t value);
   // Builds the whole item anew. Takes the clock's parts, not its address: the
-  // caller's clock can then stay in registers.
-  void CacheMinute(std::int64_t time_of_day, std::int32_t day, std::int32_t month);
+  // caller's clock can then stay in registers. A new year comes with a new
+  // day.
+  void CacheMinute(std::int64_t time_of_day, std::int32_t day, std::int32_t month,
+                   std::int32_t year);
   // The 256 texts of 8-bit temperatures are made at the start, those of
   // 16-bit ones as they are first met: a run over a short log must not pay
   // for all 65536. A made item never has size 0: it holds at least its tab.
@@ -151,8 +164,14 @@ class RowFormatter {
 
   static const char kTwoDigitTable[201];
 
+  using FormatFunction = char* (RowFormatter::*)(char*, std::uint32_t, std::uint8_t,
+                                                 const LogClock&, bool);
+  static FormatFunction FormatFor(unsigned columns);
+
   unsigned columns_;
+  FormatFunction format_;  // Format for columns_
   bool date_, time_, seconds_;
+  bool iso_;                       // ISO 8601 date and time
   ConvertSettings temp_settings_;  // what FillTempItem needs
   std::array<Item, 64> pos_texts_;
   std::vector<Item> temp_texts_;  // 256, or 65536 for 16-bit temperatures

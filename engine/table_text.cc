@@ -29,6 +29,12 @@ std::string BinaryDigits(unsigned value) {
   return digits;
 }
 
+std::string TwoDigits(std::uint64_t value) {
+  std::string text = std::to_string(value);
+  if (text.size() < 2) text.insert(text.begin(), '0');
+  return text;
+}
+
 std::string_view SeparatorCharacter(std::string_view separator) {
   return separator.empty() ? "," : FirstCharacter(separator);
 }
@@ -37,7 +43,10 @@ std::string TemperatureText(std::uint16_t temp, const ConvertSettings& settings)
   const std::uint64_t product = std::uint64_t{temp} * settings.StretchTemp;
   if (!settings.Use16BitTemp) return std::to_string(product);
   // product / 128 in hundredths, halves rounded up, exactly.
-  const std::uint64_t hundredths = (product * 100 + 64) / 128;
+  return HundredthsText((product * 100 + 64) / 128, settings.DecimalSeparator);
+}
+
+std::string HundredthsText(std::uint64_t hundredths, std::string_view separator) {
   std::string text = std::to_string(hundredths / 100);
   if (text.size() >= 6) return text;  // the cut would eat integer digits
   text += '.';
@@ -45,8 +54,7 @@ std::string TemperatureText(std::uint16_t temp, const ConvertSettings& settings)
   text += static_cast<char>('0' + hundredths % 10);
   text.resize(std::min<std::size_t>(text.size(), 6));
   const std::size_t point = text.find('.');
-  if (point != std::string::npos)
-    text.replace(point, 1, SeparatorCharacter(settings.DecimalSeparator));
+  if (point != std::string::npos) text.replace(point, 1, SeparatorCharacter(separator));
   return text;
 }
 

@@ -2,6 +2,7 @@
 // values of the items.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,16 +15,27 @@ namespace tessellog {
 // "0" in front to at least six characters: 5 -> "000101".
 std::string BinaryDigits(unsigned value);
 
+// Decimal digits of `value`, with one "0" in front when it has only one.
+std::string TwoDigits(std::uint64_t value);
+
 // The separator a temperature gets: the first character of `separator` (see
 // FirstCharacter), or "," when it is empty.
 std::string_view SeparatorCharacter(std::string_view separator);
 
 // The temperature item's text without its tab, for the raw `temp`. 8-bit:
 // the product with StretchTemp, whole. 16-bit: the product / 128 rounded
-// half up to two decimals and cut to six characters, except that integer
-// digits are never cut (six or more of them are written alone). Then the
-// decimal point becomes the separator.
+// half up to two decimals, as HundredthsText writes them.
 std::string TemperatureText(std::uint16_t temp, const ConvertSettings& settings);
+
+// `hundredths` / 100 with two decimals, cut to six characters except that
+// integer digits are never cut (six or more of them are written alone), and
+// the separator in place of the decimal point.
+std::string HundredthsText(std::uint64_t hundredths, std::string_view separator);
+
+// The shock item's value: the record's shock, or MaxShocks above it.
+inline std::uint16_t ShownShock(std::uint16_t shock, const ConvertSettings& settings) {
+  return std::min(shock, settings.MaxShocks);
+}
 
 // The luminance item's value. With CorrectLum: sqrt(Lum) * StretchLum * Lum
 // / 16, rounded to nearest with halves to even, computed exactly.

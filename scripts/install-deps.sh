@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that building, running and testing Tessellog
-# need, and only those that are missing. Safe to run again.
+# need, and only those that are missing, with any packages named as
+# arguments. Safe to run again.
 set -eu
 
 PACKAGES="
@@ -11,6 +12,7 @@ PACKAGES="
   python3 clang-format
   desktop-file-utils appstream shared-mime-info hicolor-icon-theme libglib2.0-bin man-db
   dpkg-dev file
+  $*
 "
 
 missing=""

@@ -52,6 +52,10 @@ class KeyStore {
   virtual long OpenExistingKey(std::unique_ptr<OpenKey>* key) = 0;
 };
 
+// Where the settings live below the registry root (and in the file
+// backend's export text).
+inline constexpr char kSettingsKeyPath[] = "Software\\Brindlework\\Tessellog";
+
 // The platform's store: the registry key HKEY_LOCAL_MACHINE
 // "Software\Brindlework\Tessellog" on Windows; elsewhere the per-user file
 // $XDG_CONFIG_HOME/brindlework/tessellog.reg, where an unset, empty or
@@ -62,6 +66,10 @@ std::unique_ptr<KeyStore> MakeDefaultKeyStore();
 // the file's path, or the registry key's full name; empty when no home
 // folder can be found.
 std::string DefaultKeyStoreName();
+// The registry backend on any key (Windows only): the key `path` below the
+// root. Tests choose a scratch key of their own with it.
+enum class RegistryRoot { kLocalMachine, kCurrentUser };
+std::unique_ptr<KeyStore> MakeRegistryKeyStore(RegistryRoot root, const std::string& path);
 // The file backend on a given file name (every platform but Windows).
 //
 // The file holds the key in registry export text (see reg_file.h). Every

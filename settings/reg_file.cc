@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "key_store.h"
 #include "text_encoding.h"
 
 namespace tessellog {
@@ -10,7 +11,7 @@ namespace {
 
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kOldHeader = "REGEDIT4";
-constexpr std::string_view kKeyPath = "Software\\Brindlework\\Tessellog";
+constexpr std::string_view kKeyPath = kSettingsKeyPath;
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';

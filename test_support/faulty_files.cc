@@ -1,6 +1,49 @@
 #include "faulty_files.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <cerrno>
+#endif
+
 namespace tessellog::testing {
+
+#ifdef _WIN32
+const std::vector<SystemError> kSystemErrors = {
+    {ERROR_FILE_NOT_FOUND, "Datei nicht gefunden"},
+    {ERROR_PATH_NOT_FOUND, "Ungültiger Dateiname"},
+    {ERROR_INVALID_NAME, "Ungültiger Dateiname"},
+    {ERROR_BAD_PATHNAME, "Ungültiger Dateiname"},
+    {ERROR_FILENAME_EXCED_RANGE, "Ungültiger Dateiname"},
+    {ERROR_DIRECTORY, "Ungültiger Dateiname"},
+    {ERROR_TOO_MANY_OPEN_FILES, "Zu viele Dateien geöffnet"},
+    {ERROR_ACCESS_DENIED, "Dateizugriff verweigert"},
+    {ERROR_SHARING_VIOLATION, "Dateizugriff verweigert"},
+    {ERROR_LOCK_VIOLATION, "Dateizugriff verweigert"},
+    {ERROR_CRC, "I/O-Fehler 23"},
+    {ERROR_DISK_FULL, "I/O-Fehler 112"},
+    {100, "I/O-Fehler 100"},
+};
+const int kDiskError = ERROR_CRC;
+#else
+const std::vector<SystemError> kSystemErrors = {
+    {ENOENT, "Datei nicht gefunden"},
+    {ENOTDIR, "Ungültiger Dateiname"},
+    {ENAMETOOLONG, "Ungültiger Dateiname"},
+    {EMFILE, "Zu viele Dateien geöffnet"},
+    {ENFILE, "Zu viele Dateien geöffnet"},
+    {EACCES, "Dateizugriff verweigert"},
+    {EPERM, "Dateizugriff verweigert"},
+    {EIO, "I/O-Fehler 5"},
+    {ENOSPC, "I/O-Fehler 28"},
+    {100, "I/O-Fehler 100"},  // a real errno, not end of file
+};
+const int kDiskError = EIO;
+#endif
+const std::string kDiskErrorMessage = "I/O-Fehler " + std::to_string(kDiskError);
 
 void FaultyFiles::Inject(Op op, int nth, int error_number) {
   armed_ = nth >= 1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "file.h"
 
@@ -44,5 +45,17 @@ class FaultyFiles final : public platform::FileSystem {
   int countdown_ = 0;
   int error_number_ = 0;
 };
+
+// System error numbers of the platform's file layer with the message each
+// gives; each message appears, and the last number has none of its own.
+struct SystemError {
+  int error_number;
+  const char* message;
+};
+extern const std::vector<SystemError> kSystemErrors;
+// What a failing disk reports (EIO; ERROR_CRC on Windows), which has no
+// message of its own, and that message.
+extern const int kDiskError;
+extern const std::string kDiskErrorMessage;
 
 }  // namespace tessellog::testing

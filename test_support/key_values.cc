@@ -1,8 +1,19 @@
 #include "key_values.h"
 
+#ifdef _WIN32
+// After key_store.h (through key_values.h): <windows.h> defines REG_SZ and
+// its kin as macros.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace tessellog::testing {
 
@@ -122,5 +133,52 @@ std::optional<std::uint32_t> StoredDword(KeyStore& store, const std::string& nam
   const auto byte = [&v](int i) { return std::uint32_t{static_cast<unsigned char>(v->data[i])}; };
   return byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
 }
+
+#ifdef _WIN32
+namespace {
+
+// Passes everything on to the registry store of a key that it deletes at
+// the end, with everything below it.
+class ScratchRegistryStore final : public KeyStore {
+ public:
+  ScratchRegistryStore(RegistryRoot root, std::string parent)
+      : root_(root == RegistryRoot::kCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE),
+        parent_(std::move(parent)),
+        inner_(MakeRegistryKeyStore(root, parent_ + "\\Tessellog")) {}
+  ~ScratchRegistryStore() override { RegDeleteTreeA(root_, parent_.c_str()); }
+  long CreateKey(std::unique_ptr<OpenKey>* key) override { return inner_->CreateKey(key); }
+  long OpenExistingKey(std::unique_ptr<OpenKey>* key) override {
+    return inner_->OpenExistingKey(key);
+  }
+
+ private:
+  HKEY root_;
+  std::string parent_;
+  std::unique_ptr<KeyStore> inner_;
+};
+
+}  // namespace
+
+std::unique_ptr<KeyStore> MakeScratchRegistryStore(RegistryRoot root, std::string* path) {
+  static int made = 0;
+  // A parent of its own, which the store must create along with the key,
+  // and which goes with everything below it.
+  const std::string parent = "Software\\Brindlework-test-" + std::to_string(GetCurrentProcessId()) +
+                             "-" + std::to_string(++made);
+  // A key left by an earlier run that was killed must not count.
+  RegDeleteTreeA(root == RegistryRoot::kCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE,
+                 parent.c_str());
+  if (path != nullptr) *path = parent + "\\Tessellog";
+  return std::make_unique<ScratchRegistryStore>(root, parent);
+}
+
+std::unique_ptr<KeyStore> MakeStoreUnderTest() {
+  return MakeScratchRegistryStore(RegistryRoot::kCurrentUser);
+}
+#else
+std::unique_ptr<KeyStore> MakeStoreUnderTest() {
+  return MakeMemoryKeyStore();
+}
+#endif
 
 }  // namespace tessellog::testing

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -43,5 +44,15 @@ std::optional<RawValue> StoredValue(KeyStore& store, const std::string& name);
 // One value of the type REG_SZ, or of REG_DWORD with four bytes.
 std::optional<std::string> StoredText(KeyStore& store, const std::string& name);
 std::optional<std::uint32_t> StoredDword(KeyStore& store, const std::string& name);
+
+// The store that the settings-store tests run against: on Windows a
+// registry key of its own below HKEY_CURRENT_USER, removed with its values
+// when the store goes; elsewhere a key in memory.
+std::unique_ptr<KeyStore> MakeStoreUnderTest();
+#ifdef _WIN32
+// Such a scratch key below `root`, its parent made for it too; `path`
+// receives the key's path.
+std::unique_ptr<KeyStore> MakeScratchRegistryStore(RegistryRoot root, std::string* path = nullptr);
+#endif
 
 }  // namespace tessellog::testing

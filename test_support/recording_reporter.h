@@ -38,7 +38,7 @@ inline const std::vector<std::string> kLogFailure = {"status: Ein Fehler ist auf
 inline const std::vector<std::string> kOutputFailure = {
     "status: Ein Fehler ist aufgetreten.", "error: Ausgabedatei kann nicht erstellt werden!"};
 
-// Number of file descriptors this process holds open.
+// Number of file descriptors (on Windows: handles) this process holds open.
 int OpenDescriptorCount();
 
 }  // namespace tessellog::testing

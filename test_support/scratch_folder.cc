@@ -1,16 +1,38 @@
 #include "scratch_folder.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <stdlib.h>
+#endif
 
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 namespace tessellog::testing {
 
 ScratchFolder::ScratchFolder() {
+#ifdef _WIN32
+  // No mkdtemp: a name that is taken is tried again with the next one.
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (unsigned long attempt = GetTickCount();; ++attempt) {
+    const std::filesystem::path folder =
+        base / ("tessellog-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                std::to_string(attempt));
+    if (std::filesystem::create_directory(folder)) {
+      path_ = folder.string();
+      break;
+    }
+  }
+#else
   std::string pattern = (std::filesystem::temp_directory_path() / "tessellog-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
+#endif
 }
 
 ScratchFolder::~ScratchFolder() {

@@ -1,6 +1,7 @@
 // A fresh folder for one test's files.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace tessellog::testing {
@@ -16,7 +17,9 @@ class ScratchFolder {
 
   const std::string& path() const { return path_; }
   // The full name of `name` inside the folder.
-  std::string Path(const std::string& name) const { return path_ + "/" + name; }
+  std::string Path(const std::string& name) const {
+    return (std::filesystem::path(path_) / name).string();
+  }
 
  private:
   std::string path_;

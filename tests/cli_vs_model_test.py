@@ -126,6 +126,11 @@ def main():
                 continue
             problems = []
             expected, error = convert(data, s)
+            if not os.path.exists(out_name):
+                failures += 1
+                print("case %d: no table; exit status %d, stderr %r\n  args: %s"
+                      % (case, result.returncode, result.stderr, " ".join(args[1:-3])))
+                continue
             with open(out_name, "rb") as f:
                 actual = f.read()
             if actual != expected:

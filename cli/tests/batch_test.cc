@@ -14,7 +14,8 @@ using testing::WriteFile;
 
 struct Case {
   const char* what;
-  std::vector<std::string> args;  // "@" stands for the scratch folder
+  std::vector<std::string> args;  // "@" stands for the scratch folder, "%" for
+                                  // the separator that joins a folder and a name
   std::vector<std::string> tables;
   const char* error;  // a part of the message; empty when the plan stands
 };
@@ -27,9 +28,8 @@ TEST(Batch, TablesAndTheCommandLinesThatWouldOverwriteAFile) {
   WriteFile(dir.Path("plain"), "");
   std::filesystem::create_directory(dir.Path("out"));
   std::filesystem::create_directory(dir.Path("sub"));
-  std::filesystem::create_symlink(dir.Path("trip.bin"), dir.Path("link.txt"));
   std::filesystem::create_hard_link(dir.Path("trip.bin"), dir.Path("hard.txt"));
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"each log its own table",
        {"@a.bin", "@sub/a.bin", "@c"},
        {"@a.txt", "@sub/a.txt", "@c.txt"},
@@ -37,7 +37,7 @@ TEST(Batch, TablesAndTheCommandLinesThatWouldOverwriteAFile) {
       {"-o", {"-o", "@x.csv", "@a.bin"}, {"@x.csv"}, ""},
       {"--output-dir",
        {"--output-dir", "@out", "@a.bin", "@sub/c"},
-       {"@out/a.txt", "@out/c.txt"},
+       {"@out%a.txt", "@out%c.txt"},
        ""},
       {"pipes", {"-", "-o", "-"}, {"-"}, ""},
       {"the same log twice", {"@trip.bin", "@trip.bin"}, {}, "schrieben beide die Tabelle"},
@@ -49,7 +49,7 @@ TEST(Batch, TablesAndTheCommandLinesThatWouldOverwriteAFile) {
       {"one folder for logs of the same name",
        {"--output-dir", "@out", "@a.bin", "@sub/a.bin"},
        {},
-       "schrieben beide die Tabelle „@out/a.txt“"},
+       "schrieben beide die Tabelle „@out%a.txt“"},
       {"a table that is another log",
        {"@trip", "@trip.txt"},
        {},
@@ -59,7 +59,6 @@ TEST(Batch, TablesAndTheCommandLinesThatWouldOverwriteAFile) {
        {"-o", "@trip.bin", "@trip.bin"},
        {},
        "die Tabelle von „@trip.bin“ wäre die Logdatei selbst"},
-      {"-o naming a link to the log", {"-o", "@link.txt", "@trip.bin"}, {}, "die Logdatei selbst"},
       {"a table that is a hard link of another log",
        {"@trip.bin", "@hard"},
        {},
@@ -70,9 +69,39 @@ TEST(Batch, TablesAndTheCommandLinesThatWouldOverwriteAFile) {
        {},
        "--output-dir: „@none“ gibt es nicht"},
       {"a file as folder", {"--output-dir", "@plain", "@a.bin"}, {}, "„@plain“ ist kein Ordner"},
+      {"a chart beside its table", {"--plot", "@trip.svg", "@trip.bin"}, {"@trip.txt"}, ""},
+      {"no table, standard input without -o", {"--no-table", "--summary", "-"}, {""}, ""},
+      {"a chart over its log",
+       {"--plot", "@trip.svg", "@trip.svg"},
+       {},
+       "die Grafik von „@trip.svg“ wäre die Logdatei selbst"},
+      {"a chart in the table's place",
+       {"--plot", "@sub/../trip.txt.svg", "-o", "@trip.txt.svg", "@trip.bin"},
+       {},
+       "Tabelle und Grafik von „@trip.bin“ wären dieselbe Datei"},
   };
+#ifdef _WIN32
+  // Names that differ in case only name one file.
+  cases.push_back({"a table that is another log, in other case",
+                   {"@trip", "@TRIP.TXT"},
+                   {},
+                   "wäre die Logdatei „@TRIP.TXT“ dieses Aufrufs"});
+  cases.push_back({"two tables in other case", {"@a.bin", "@A.dat"}, {}, "schrieben beide"});
+#else
+  std::filesystem::create_symlink(dir.Path("trip.bin"), dir.Path("link.txt"));
+  cases.push_back(
+      {"-o naming a link to the log", {"-o", "@link.txt", "@trip.bin"}, {}, "die Logdatei selbst"});
+  std::filesystem::create_symlink(dir.Path("trip.bin"), dir.Path("link.svg"));
+  cases.push_back({"a chart over a link to its log",
+                   {"--plot", "@link.svg", "--no-table", "@trip.bin"},
+                   {},
+                   "die Grafik von „@trip.bin“ wäre die Logdatei selbst"});
+#endif
   const auto expand = [&](std::string text) {
     for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, d);
+    for (std::size_t at; (at = text.find('%')) != std::string::npos;) {
+      text.replace(at, 1, 1, static_cast<char>(std::filesystem::path::preferred_separator));
+    }
     return text;
   };
   for (const Case& c : cases) {

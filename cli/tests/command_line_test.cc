@@ -127,6 +127,32 @@ TEST(CommandLine, StandardStreamsColumnsNoneAndSeveralLogs) {
   EXPECT_EQ(ParseCommandLine({"-o-", "x"}).output, "-");
 }
 
+TEST(CommandLine, IsoDatesSummaryAndChartOptions) {
+  const CommandLine c = ParseCommandLine({"--iso-dates", "2026", "--summary", "--plot", "trip.SVG",
+                                          "--plot-size", "800x400", "--no-table", "a.bin"});
+  ASSERT_EQ(c.action, Action::kConvert) << c.error;
+  EXPECT_EQ(SettingsOf(c).IsoYear, 2026);
+  EXPECT_TRUE(c.summary && c.no_table);
+  EXPECT_EQ(c.plot, "trip.SVG");
+  EXPECT_TRUE(IsSvgName(*c.plot));
+  ASSERT_TRUE(c.plot_size);
+  EXPECT_EQ(c.plot_size->width, 800);
+  EXPECT_EQ(c.plot_size->height, 400);
+  EXPECT_FALSE(IsSvgName("trip.png"));
+  EXPECT_EQ(SettingsOf(ParseCommandLine({"a.bin"})).IsoYear, 0);  // the window's form
+}
+
+TEST(CommandLine, PngChartsOnlyFromABuildThatDrawsThem) {
+  const CommandLine c = ParseCommandLine({"--plot", "trip.Png", "a.bin"});
+  if (kPngCharts) {
+    EXPECT_EQ(c.action, Action::kConvert) << c.error;
+  } else {
+    EXPECT_EQ(c.action, Action::kUsageError);
+    EXPECT_NE(c.error.find("PNG-Grafiken gibt es in dieser Ausgabe"), std::string::npos) << c.error;
+  }
+  EXPECT_EQ(ParseCommandLine({"--plot", "trip.svg", "a.bin"}).action, Action::kConvert);
+}
+
 TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(ParseCommandLine({"--help"}).action, Action::kHelp);
   EXPECT_EQ(ParseCommandLine({"-h", "--bogus"}).action, Action::kHelp);
@@ -153,6 +179,11 @@ TEST(CommandLine, HelpNamesEveryOption) {
                              "--stretch-temp N",
                              "--start \"TT.MM HH:MM:SS\"",
                              "--decimal-separator Z",
+                             "--iso-dates JAHR",
+                             "--summary",
+                             "--plot DATEI",
+                             "--plot-size BxH",
+                             "--no-table",
                              "--quiet",
                              "--help",
                              "--version"}) {
@@ -220,6 +251,21 @@ TEST(CommandLine, MalformedOrOutOfRangeOptionsAreUsageErrorsNamingThem) {
       {{"-o", "", "a.bin"}, "erwartet einen Dateinamen"},
       {{"--output-dir=", "a.bin"}, "erwartet einen Ordner"},
       {{"-o"}, "Option „-o“ braucht einen Wert"},
+      {{"--iso-dates", "1899", "a.bin"},
+       "„1899“ für --iso-dates: erwartet eine ganze Zahl von 1900"},
+      {{"--iso-dates", "10000", "a.bin"}, "--iso-dates"},
+      {{"--iso-dates", "26", "a.bin"}, "--iso-dates"},
+      {{"--plot", "trip.jpg", "a.bin"},
+       "„trip.jpg“ für --plot: erwartet einen Dateinamen auf .png"},
+      {{"--plot", ".svg", "a.bin"}, "--plot"},
+      {{"--plot", "trip.svg", "a.bin", "b.bin"}, "--plot verlangt genau eine LOGDATEI"},
+      {{"--plot", "t.svg", "--plot-size", "399x300", "a.bin"}, "„399x300“ für --plot-size"},
+      {{"--plot", "t.svg", "--plot-size", "800x8001", "a.bin"}, "--plot-size"},
+      {{"--plot", "t.svg", "--plot-size", "800", "a.bin"}, "BREITExHÖHE"},
+      {{"--plot-size", "800x600", "a.bin"}, "--plot-size gilt nur mit --plot"},
+      {{"--no-table", "a.bin"}, "--no-table verlangt --summary oder --plot"},
+      {{"--no-table", "--summary", "-o", "x.txt", "a.bin"}, "--no-table schließt"},
+      {{"--no-table", "--summary", "-n", "a.bin"}, "--no-table schließt"},
   };
   for (const BadCase& c : cases) {
     const CommandLine result = ParseCommandLine(c.args);

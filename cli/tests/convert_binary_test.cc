@@ -1,23 +1,37 @@
 // End-to-end runs of the tessellog-convert executable, as a shell would
 // start it: with files, pipes, a terminal, closed descriptors, another user.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 
+#ifndef _WIN32
 #include "as_nobody.h"
+#endif
+#include "file.h"
 #include "file_contents.h"
 #include "key_store.h"
 #include "key_values.h"
 #include "log_bytes.h"
 #include "scratch_folder.h"
+
+#ifdef _WIN32
+// After key_store.h: <windows.h> defines REG_SZ and its kin as macros.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
 
 namespace tessellog {
 namespace {
@@ -41,6 +55,89 @@ struct Outcome {
   std::string err;
 };
 
+// Messages as the program printed them, without the CR that the Windows
+// runtime puts before each LF; tables keep their own line ends.
+std::string WithoutCarriageReturns(std::string text) {
+  std::string::size_type at;
+  while ((at = text.find("\r\n")) != std::string::npos) text.erase(at, 1);
+  return text;
+}
+
+#ifdef _WIN32
+std::wstring Wide(const std::string& utf8) {
+  std::wstring wide(utf8.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                          static_cast<int>(wide.size()))));
+  return wide;
+}
+
+// One argument as CommandLineToArgvW reads it back: quoted, with the
+// backslashes before a quote doubled.
+std::wstring Quoted(const std::wstring& arg) {
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted.push_back(c);
+  }
+  quoted.append(2 * backslashes, L'\\');
+  return quoted + L"\"";
+}
+
+// Runs the converter in `dir`; standard output and error go to files, so
+// neither is a console. A closed stream is a standard handle that the
+// converter starts without.
+Outcome RunConverter(const ScratchFolder& dir, const Launch& launch) {
+  const std::string in_path = dir.Path(".stdin"), out_path = dir.Path(".stdout"),
+                    err_path = dir.Path(".stderr");
+  WriteFile(in_path, launch.input);
+  std::wstring command_line = Quoted(Wide(TESSELLOG_CONVERT_PATH));
+  for (const std::string& a : launch.args) command_line += L" " + Quoted(Wide(a));
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const auto open = [&](const std::string& name, DWORD access, DWORD disposition) {
+    return CreateFileW(Wide(name).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  HANDLE standard[3] = {open(in_path, GENERIC_READ, OPEN_EXISTING),
+                        launch.stdout_file ? open(*launch.stdout_file, GENERIC_WRITE, OPEN_EXISTING)
+                                           : open(out_path, GENERIC_WRITE, CREATE_ALWAYS),
+                        open(err_path, GENERIC_WRITE, CREATE_ALWAYS)};
+  // Appended as a shell's >> does: written from the end on.
+  if (launch.stdout_file) SetFilePointerEx(standard[1], {}, nullptr, FILE_END);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = standard[0];
+  startup.hStdOutput = standard[1];
+  startup.hStdError = standard[2];
+  for (int closed : launch.closed) {
+    (closed == 0   ? startup.hStdInput
+     : closed == 1 ? startup.hStdOutput
+                   : startup.hStdError) = nullptr;
+  }
+  PROCESS_INFORMATION process{};
+  Outcome outcome;
+  if (CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS,
+                     nullptr, Wide(dir.Path("")).c_str(), &startup, &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(process.hProcess, &code)) outcome.status = static_cast<int>(code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  for (HANDLE h : standard) CloseHandle(h);
+  outcome.out = ReadFile(out_path);
+  outcome.err = WithoutCarriageReturns(ReadFile(err_path));
+  for (const std::string& path : {in_path, out_path, err_path}) std::filesystem::remove(path);
+  return outcome;
+}
+#else
 [[noreturn]] void ExecConverter(const std::vector<std::string>& args) {
   std::vector<std::string> argv_strings = {TESSELLOG_CONVERT_PATH};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
@@ -90,6 +187,8 @@ Outcome RunConverter(const ScratchFolder& dir, const Launch& launch) {
   return outcome;
 }
 
+#endif
+
 Outcome RunConverter(const ScratchFolder& dir, const std::vector<std::string>& args) {
   return RunConverter(dir, Launch{.args = args});
 }
@@ -127,7 +226,7 @@ TEST(ConvertBinary, PrintsItsVersionAndAGermanHelp) {
   ScratchFolder dir;
   const Outcome version = RunConverter(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "tessellog-convert 2.2\n");
+  EXPECT_EQ(WithoutCarriageReturns(version.out), "tessellog-convert 2.2\n");
   const Outcome help = RunConverter(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Aufruf: tessellog-convert [OPTIONEN] LOGDATEI...", 0), 0u);
@@ -204,6 +303,36 @@ TEST(ConvertBinary, NamesTheCauseOfAFailedOpenOrCreate) {
             "tessellog-convert: trip.bin: Ausgabedatei kann nicht erstellt werden: Ordner nicht "
             "gefunden\n");
 
+  // A table that another run writes at the same time.
+  platform::FileHandle handle = platform::kNoFile;
+  ASSERT_EQ(
+      platform::SystemFiles().CreateForWriting(dir.Path("held.txt"), platform::kNoFile, handle),
+      0);
+  platform::File held(handle);
+  const Outcome busy = RunConverter(dir, {"-q", "-o", "held.txt", "trip.bin"});
+  held.Close();
+  EXPECT_EQ(busy.status, 1);
+  EXPECT_EQ(busy.err,
+            "tessellog-convert: trip.bin: Ausgabedatei kann nicht erstellt werden: Datei ist "
+            "gesperrt\n");
+
+#ifdef _WIN32
+  // A read-only file is refused to everyone but to root under Wine, which
+  // writes anything as it does on Linux: then nothing is left to check here.
+  const HANDLE probe = CreateFileW(Wide(dir.Path("taken.txt")).c_str(), GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    std::filesystem::permissions(dir.Path("taken.txt"), std::filesystem::perms::all);
+    GTEST_SKIP() << "read-only files are writable here (Wine run by root)";
+  }
+  const Outcome write = RunConverter(dir, {"-q", "-o", "taken.txt", "trip.bin"});
+  EXPECT_EQ(write.status, 1);
+  EXPECT_EQ(write.err,
+            "tessellog-convert: trip.bin: Ausgabedatei kann nicht erstellt werden: Zugriff "
+            "verweigert\n");
+  std::filesystem::permissions(dir.Path("taken.txt"), std::filesystem::perms::all);
+#else
   // Root reads and writes anything: the rights are checked as nobody.
   ASSERT_TRUE(testing::GiveToNobody(dir.Path("")));
   const auto report = testing::ReportAsNobody([&] {
@@ -217,6 +346,7 @@ TEST(ConvertBinary, NamesTheCauseOfAFailedOpenOrCreate) {
             "verweigert\n"
             "1tessellog-convert: trip.bin: Ausgabedatei kann nicht erstellt werden: Zugriff "
             "verweigert\n");
+#endif
 }
 
 TEST(ConvertBinary, DashReadsStandardInputAndWritesStandardOutput) {
@@ -331,6 +461,7 @@ TEST(ConvertBinary, OutputDirAndNoClobber) {
   EXPECT_NE(missing.err.find("„nowhere“ gibt es nicht"), std::string::npos) << missing.err;
 }
 
+#ifndef _WIN32  // the file store; on Windows the machine's registry key, which tests leave alone
 TEST(ConvertBinary, SavedTakesTheWindowsSettingsAndLaterOptionsWin) {
   ScratchFolder dir;
   WriteFile(dir.Path("old.bin"), kLog8);
@@ -374,6 +505,32 @@ TEST(ConvertBinary, SavedTakesTheWindowsSettingsAndLaterOptionsWin) {
   EXPECT_EQ(over.status, 0) << over.err;
   EXPECT_EQ(ReadFile(dir.Path("old.txt")), "Zeit\tTemp\t\r\n03:04\t40\t\r\n03:04\t255\t\r\n");
 
+  // ISO dates count the year on at its turn. They need a start that is a
+  // day of the calendar, which the window's stored fields need not be.
+  changed.args = {"--saved", "--iso-dates", "2026", "old.bin"};
+  const Outcome iso = RunConverter(dir, changed);
+  EXPECT_EQ(iso.status, 0) << iso.err;
+  EXPECT_EQ(ReadFile(dir.Path("old.txt")),
+            "Datum/Zeit\tLage\tTemp\tShock\tLum\t\r\n"
+            "2026-12-31 23:59:58\t000101\t40\t784\t53\t\r\n"
+            "2027-01-01 00:00:03\t000000\t255\t0\t255\t\r\n");
+  for (testing::RawValue& v : values) {
+    if (v.name == "StartMonth") v.data = "2";
+    if (v.name == "StartDay") v.data = "30";
+  }
+  {
+    auto store = MakeFileKeyStore(config + "/brindlework/tessellog.reg");
+    testing::PutValues(*store, values);
+  }
+  std::filesystem::remove(dir.Path("old.txt"));
+  const Outcome no_day = RunConverter(dir, changed);
+  EXPECT_EQ(no_day.status, 2);
+  EXPECT_NE(no_day.err.find("--iso-dates: der gespeicherte Start ist kein Datum: den Tag 30 hat "
+                            "der Monat 2 nicht"),
+            std::string::npos)
+      << no_day.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("old.txt")));
+
   for (testing::RawValue& v : values) {
     if (v.name == "DecimalSeparator") v.data = "\t";
   }
@@ -388,13 +545,92 @@ TEST(ConvertBinary, SavedTakesTheWindowsSettingsAndLaterOptionsWin) {
       << tab.err;
 }
 
+#endif
+
+TEST(ConvertBinary, IsoDatesCountTheYearOnAtItsTurn) {
+  ScratchFolder dir;
+  WriteFile(dir.Path("trip.bin"), kLog16);
+  struct Case {
+    const char* columns;
+    const char* rows;  // the two rows' date/time items, or none
+  };
+  const Case cases[] = {
+      {"date,time,seconds", "2026-12-31 23:59:58\t\r\n2027-01-01 00:00:03\t\r\n"},
+      {"date,time", "2026-12-31 23:59\t\r\n2027-01-01 00:00\t\r\n"},
+      {"date", "2026-12-31\t\r\n2027-01-01\t\r\n"},
+      {"time,seconds", "23:59:58\t\r\n00:00:03\t\r\n"},
+      {"seconds,temp", "22,50\t\r\n22,50\t\r\n"},  // seconds belong to the time
+  };
+  for (const Case& c : cases) {
+    const Outcome o = RunConverter(dir, {"-q", "--start", "31.12 23:59:58", "--iso-dates", "2026",
+                                         "--columns", c.columns, "-o", "-", "trip.bin"});
+    EXPECT_EQ(o.status, 0) << c.columns << ": " << o.err;
+    const std::string rows = o.out.substr(o.out.find('\n') + 1);
+    EXPECT_EQ(rows, c.rows) << c.columns;
+  }
+}
+
+TEST(ConvertBinary, SummaryBesideTheTableOrInsteadOfIt) {
+  ScratchFolder dir;
+  WriteFile(dir.Path("trip.bin"), kLog16);
+  const std::string summary =
+      "  Verwendete Sätze:      2\n"
+      "  Erster Satz:           05.03/10:20:30\n"
+      "  Letzter Satz:          05.03/10:20:35\n"
+      "  Dauer:                 00:00:10\n"
+      "  Temperatur min.:       22,50 am 05.03/10:20:30\n"
+      "  Temperatur max.:       22,50 am 05.03/10:20:30\n"
+      "  Temperatur Mittel:     22,50\n"
+      "  Erschütterungen ab 1:  1 Satz\n"
+      "  Erschütterung max.:    784\n"
+      "  Transportiert:         00:00:10 in 2 Zeilen\n"
+      "  Helligkeit min.:       53\n"
+      "  Helligkeit max.:       255\n";
+  // Standard output is text: on Windows its lines end in CR LF.
+  const Outcome beside = RunConverter(dir, {kStart, "--summary", "trip.bin"});
+  EXPECT_EQ(beside.status, 0) << beside.err;
+  EXPECT_EQ(WithoutCarriageReturns(beside.out), "Übersicht trip.bin:\n" + summary);
+  EXPECT_EQ(ReadFile(dir.Path("trip.txt")), kRows16);
+
+  // With the table on standard output, the summary goes to standard error.
+  const Outcome piped =
+      RunConverter(dir, Launch{.args = {kStart, "--summary", "-", "-o", "-"}, .input = kLog16});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, kRows16);
+  EXPECT_EQ(piped.err, "Übersicht (Standardeingabe):\n" + summary);
+
+  std::filesystem::remove(dir.Path("trip.txt"));
+  const Outcome alone = RunConverter(dir, {kStart, "--summary", "--no-table", "trip.bin"});
+  EXPECT_EQ(alone.status, 0) << alone.err;
+  EXPECT_EQ(WithoutCarriageReturns(alone.out), "Übersicht trip.bin:\n" + summary);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("trip.txt")));
+
+  // A log cut inside a record: the rows before the cut, said to be so.
+  WriteFile(dir.Path("cut.bin"), testing::Concat({kLog16, {1, 2}}));
+  const Outcome cut = RunConverter(dir, {kStart, "-q", "--summary", "--16bit-temp", "cut.bin"});
+  EXPECT_EQ(cut.status, 0) << cut.err;  // the end marker comes first
+  WriteFile(dir.Path("cut.bin"),
+            testing::Concat({Record5(5, 784, 2880, 90), Record5(0, 0, 2880, 255), {1, 2}}));
+  const Outcome failed = RunConverter(dir, {kStart, "-q", "--summary", "cut.bin"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(WithoutCarriageReturns(failed.out),
+            "Übersicht cut.bin:\n" + summary + "  (nur die Sätze bis zum Fehler)\n");
+}
+
 TEST(ConvertBinary, NamesReachTheTerminalWithControlCharactersEscaped) {
   ScratchFolder dir;
   const Outcome o = RunConverter(dir, {"-q", "evil\x1b]0;owned\x07\n.bin"});
   EXPECT_EQ(o.status, 1);
+  // Windows allows no control characters in names at all.
+#ifdef _WIN32
+  const std::string cause = "ungültiger Dateiname";
+#else
+  const std::string cause = "Datei nicht gefunden";
+#endif
   EXPECT_EQ(o.err,
             "tessellog-convert: evil\\x1b]0;owned\\x07\\x0a.bin: Logdatei kann nicht geöffnet "
-            "werden: Datei nicht gefunden\n");
+            "werden: " +
+                cause + "\n");
 }
 
 TEST(ConvertBinary, MalformedCommandLineWritesNothing) {
@@ -416,6 +652,7 @@ TEST(ConvertBinary, MalformedCommandLineWritesNothing) {
   }
 }
 
+#ifndef _WIN32  // pseudo-terminals
 // A pseudo-terminal in raw mode, so that what the converter writes arrives
 // byte for byte.
 struct Terminal {
@@ -499,6 +736,8 @@ TEST(ConvertBinary, ProgressGoesToATerminalNeverIntoTheTable) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(named, table);
 }
+
+#endif
 
 }  // namespace
 }  // namespace tessellog

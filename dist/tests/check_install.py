@@ -112,6 +112,10 @@ class Installed:
         table = log.with_suffix(".txt").read_bytes()
         lines = table.split(b"\r\n")
         assert len(lines) > 2 and lines[-1] == b"", table[:200]
+        # A PNG chart needs the painter module from the installed library folder.
+        chart = log.with_suffix(".png")
+        run(["tessellog-convert", "-q", "--no-table", "--plot", str(chart), str(log)], self.env)
+        assert chart.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n", chart.read_bytes()[:16]
 
     def desktop_entry_validates(self):
         need("desktop-file-validate")

@@ -4,6 +4,7 @@
 #include "file_contents.h"
 #include "log_bytes.h"
 #include "recording_reporter.h"
+#include "row_formatter.h"
 #include "same_table.h"
 #include "scratch_folder.h"
 #include "table_text.h"
@@ -222,6 +223,60 @@ TEST_F(ConvertTest, ManyBuffersOfFiveByteRecordsWithDroppedRecords) {
   EXPECT_EQ(r.events.size(), std::size_t{kGroups / 100});
   ASSERT_EQ(r.output.size(), expected.size());
   EXPECT_SAME_TABLE(expected, r.output);
+}
+
+// Keeps each row it is shown as the full row of all columns would be.
+class RowKeeper : public RowObserver {
+ public:
+  explicit RowKeeper(const ConvertSettings& all_columns) : rows_(all_columns) {}
+  void Row(const LogRecord& record, const LogClock& clock, bool transported) override {
+    text += rows_.FormatRow(record, clock, transported);
+  }
+  std::string text;
+
+ private:
+  RowFormatter rows_;
+};
+
+TEST_F(ConvertTest, AnObserverSeesEveryRowAsTheFullTableShowsIt) {
+  // Across read buffers, with and without dropped records, and with columns
+  // that show neither the clock nor the transport item: the observer still
+  // sees both, and the table is the one an unobserved run writes.
+  Bytes log;
+  std::uint32_t state = 12345;
+  for (int i = 0; i < 150000; ++i) {
+    state = state * 1103515245u + 12345u;
+    const unsigned shock = (state >> 16) % 50 == 0 ? (state >> 8) % 1024 : 0;
+    log.insert(log.end(),
+               {static_cast<std::uint8_t>(((shock >> 8) << 6) | (i % 64)),
+                static_cast<std::uint8_t>(shock & 255), static_cast<std::uint8_t>(state >> 24),
+                static_cast<std::uint8_t>(state >> 9), static_cast<std::uint8_t>(i)});
+  }
+  for (const bool wide : {false, true}) {
+    for (const std::uint16_t reduce : {std::uint16_t{1}, std::uint16_t{3}}) {
+      ConvertSettings all = Prepare(log);
+      all.Use16BitTemp = wide;
+      all.ReduceData = reduce;
+      all.StartMonth = 12;
+      all.StartDay = 31;
+      all.StartHour = 23;
+      all.IsoYear = 2026;
+      const std::string full = RunConvert(all).output;
+      ConvertSettings some = OnlyTransport(all);
+      some.IncludeTrans = false;
+      some.IncludeTemp = true;
+      const std::string unobserved = RunConvert(some).output;
+
+      RowKeeper keeper(all);
+      testing::RecordingReporter reporter;
+      Convert(some, reporter, platform::SystemFiles(), platform::File(), platform::File(), &keeper);
+      const std::string name =
+          std::string(wide ? "5" : "4") + "-byte, reduce " + std::to_string(reduce);
+      EXPECT_SAME_TABLE(unobserved, testing::ReadFile(some.Outfile)) << name;
+      ASSERT_EQ(keeper.text.size() + HeaderLine(all).size(), full.size()) << name;
+      EXPECT_SAME_TABLE(full, HeaderLine(all) + keeper.text) << name;
+    }
+  }
 }
 
 TEST_F(ConvertTest, ReduceZeroKeepsEveryRecordAtTheStartTime) {

@@ -1,10 +1,10 @@
 // The two foreseen failures, and every I/O failure after both files are
 // open, the latter forced through the file layer's fault seam.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <vector>
 
 #include "faulty_files.h"
 #include "file_contents.h"
@@ -19,6 +19,8 @@ namespace {
 using testing::Bytes;
 using testing::DefaultSettings;
 using testing::FaultyFiles;
+using testing::kDiskError;
+using testing::kDiskErrorMessage;
 using testing::kLogFailure;
 using testing::kOutputFailure;
 using testing::OpenDescriptorCount;
@@ -61,18 +63,20 @@ TEST_F(FailureTest, LogThatCannotBeOpened) {
 
 TEST_F(FailureTest, OutputThatCannotBeCreatedLeavesTheLogAlone) {
   std::filesystem::create_directory(dir_.Path("sub"));
-  std::filesystem::create_symlink(LogPath(), dir_.Path("link.txt"));
   std::filesystem::create_hard_link(LogPath(), dir_.Path("hard.txt"));
-  const std::string outs[] = {
+  std::vector<std::string> outs = {
       std::string(),
       dir_.Path("sub"),
       dir_.Path("missing/out.txt"),
       LogPath(),
       dir_.Path("sub/../log.bin"),
       dir_.Path("./log.bin"),
-      dir_.Path("link.txt"),
       dir_.Path("hard.txt"),
   };
+#ifndef _WIN32  // symbolic links need a privilege there
+  std::filesystem::create_symlink(LogPath(), dir_.Path("link.txt"));
+  outs.push_back(dir_.Path("link.txt"));
+#endif
   for (const std::string& out : outs) {
     const RunResult r = RunConvert(DefaultSettings(LogPath(), out));
     EXPECT_EQ(r.events, kOutputFailure) << out;
@@ -100,18 +104,7 @@ TEST_F(FailureTest, InjectedOpenFailuresAreTheForeseenOnes) {
 }
 
 TEST_F(FailureTest, SystemErrorsBecomeTheirMessages) {
-  const std::pair<int, const char*> cases[] = {
-      {ENOENT, "Datei nicht gefunden"},
-      {ENOTDIR, "Ungültiger Dateiname"},
-      {ENAMETOOLONG, "Ungültiger Dateiname"},
-      {EMFILE, "Zu viele Dateien geöffnet"},
-      {ENFILE, "Zu viele Dateien geöffnet"},
-      {EACCES, "Dateizugriff verweigert"},
-      {EPERM, "Dateizugriff verweigert"},
-      {EIO, "I/O-Fehler 5"},
-      {100, "I/O-Fehler 100"},
-  };
-  for (const auto& [error_number, message] : cases) {
+  for (const auto& [error_number, message] : testing::kSystemErrors) {
     files_.Inject(FaultyFiles::Op::kRead, 1, error_number);
     const RunResult r = RunConvert(DefaultSettings(LogPath(), dir_.Path("out.txt")), files_);
     EXPECT_EQ(r.error, message) << error_number;
@@ -138,7 +131,7 @@ class InjectedFailure : public FailureTest {
     ASSERT_GT(complete_.size(), 3 * (std::size_t{256} << 10));
   }
   RunResult RunWithFault(FaultyFiles::Op op, int nth) {
-    files_.Inject(op, nth, EIO);
+    files_.Inject(op, nth, kDiskError);
     return RunConvert(settings_, files_);
   }
   // The first `rows` lines of the complete table after its header.
@@ -155,21 +148,21 @@ class InjectedFailure : public FailureTest {
 TEST_F(InjectedFailure, ReadFailureKeepsEveryRowBeforeIt) {
   // The first read fills one buffer: exactly that many records get rows.
   const RunResult r = RunWithFault(FaultyFiles::Op::kRead, 2);
-  EXPECT_EQ(r.error, "I/O-Fehler 5");
+  EXPECT_EQ(r.error, kDiskErrorMessage);
   EXPECT_SAME_TABLE(Rows((std::size_t{256} << 10) / 4), r.output);
 }
 
 TEST_F(InjectedFailure, SizeFailureKeepsEveryRowBeforeIt) {
   // The size is asked for only when a buffer is used up.
   const RunResult r = RunWithFault(FaultyFiles::Op::kSize, 1);
-  EXPECT_EQ(r.error, "I/O-Fehler 5");
+  EXPECT_EQ(r.error, kDiskErrorMessage);
   EXPECT_SAME_TABLE(Rows((std::size_t{256} << 10) / 4), r.output);
 }
 
 TEST_F(InjectedFailure, WriteFailureStopsWithWhatWasWrittenBefore) {
   for (int nth : {1, 2, 3}) {
     const RunResult r = RunWithFault(FaultyFiles::Op::kWrite, nth);
-    EXPECT_EQ(r.error, "I/O-Fehler 5") << nth;
+    EXPECT_EQ(r.error, kDiskErrorMessage) << nth;
     // Whole buffers before the failed one stay; nothing is written after it.
     EXPECT_LT(r.output.size(), complete_.size()) << nth;
     EXPECT_EQ(complete_.compare(0, r.output.size(), r.output), 0) << nth;
@@ -185,7 +178,7 @@ TEST_F(InjectedFailure, WriteFailureStopsWithWhatWasWrittenBefore) {
 TEST_F(InjectedFailure, CloseFailureOfEitherFileKeepsTheWholeTable) {
   for (int nth : {1, 2}) {  // the log is closed first, then the output
     const RunResult r = RunWithFault(FaultyFiles::Op::kClose, nth);
-    EXPECT_EQ(r.error, "I/O-Fehler 5") << nth;
+    EXPECT_EQ(r.error, kDiskErrorMessage) << nth;
     EXPECT_SAME_TABLE(complete_, r.output) << nth;
   }
 }

@@ -2,12 +2,14 @@
 // size query, write and close of a run fails in turn, and the run must give
 // its message, close both files, keep the rows written before the failure
 // and leave the log alone. Then the faults a real system produces.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -15,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include "as_nobody.h"
+#endif
 #include "convert.h"
 #include "error.h"
 #include "faulty_files.h"
@@ -36,26 +40,15 @@ using testing::Bytes;
 using testing::DefaultSettings;
 using testing::kLogFailure;
 using testing::kOutputFailure;
+using testing::kSystemErrors;
 using testing::OpenDescriptorCount;
 using testing::ReadFile;
 using testing::RecordingReporter;
-using testing::ReportAsNobody;
 using testing::RunConvert;
 using testing::RunResult;
 using testing::ScratchFolder;
+using testing::SystemError;
 using testing::WriteFile;
-
-struct SystemError {
-  int error_number;
-  const char* message;
-};
-constexpr SystemError kSystemErrors[] = {
-    {ENOENT, "Datei nicht gefunden"},
-    {ENOTDIR, "Ungültiger Dateiname"},
-    {EMFILE, "Zu viele Dateien geöffnet"},
-    {EACCES, "Dateizugriff verweigert"},
-    {EIO, "I/O-Fehler 5"},
-};
 
 const char* OpName(FileOp op) {
   switch (op) {
@@ -238,6 +231,9 @@ TEST(TruncatedLog, EndsWithTheEndOfFileMessageAndEveryRowBefore) {
     EXPECT_EQ(r.output.substr(r.output.size() - 2), "\r\n") << where;
   }
 }
+
+#ifndef _WIN32  // faults of POSIX systems: /dev/full, tmpfs, links, other accounts
+using testing::ReportAsNobody;
 
 // A device that refuses every write: the header's write fails at the end.
 TEST(RealFaults, OutputOnAFullDeviceGivesTheSystemsMessage) {
@@ -469,6 +465,8 @@ TEST_F(WithoutRights, UnreadableLogIsTheLogFailure) {
     EXPECT_FALSE(std::filesystem::exists(dir_.Path("out.txt"))) << in;
   }
 }
+
+#endif
 
 }  // namespace
 }  // namespace tessellog

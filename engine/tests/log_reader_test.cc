@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <string>
 
+#include "faulty_files.h"
 #include "file_contents.h"
 #include "io_failure.h"
 #include "log_reader.h"
@@ -125,6 +128,7 @@ TEST(LogReader, RecordsAcrossBufferRefillsDecodeInOrder) {
   EXPECT_EQ(EndOfFileAt(reader), 1);
 }
 
+#ifndef _WIN32  // a pipe by its name under /proc
 TEST(LogReader, PipeIsReadToItsEnd) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
@@ -141,6 +145,7 @@ TEST(LogReader, PipeIsReadToItsEnd) {
   } while (!reader.AtEnd());
   EXPECT_EQ(records, 3);
 }
+#endif
 
 TEST(LogReader, OpenFailsForEmptyNameMissingFileAndDirectory) {
   ScratchFolder dir;
@@ -152,21 +157,9 @@ TEST(LogReader, OpenFailsForEmptyNameMissingFileAndDirectory) {
 }
 
 TEST(IoMessage, MapsFailuresByMeaning) {
-  const std::pair<IoFailure, const char*> cases[] = {
-      {IoFailure::EndOfFile(), "Lesen nach Dateiende (EOF)"},
-      {IoFailure::System(ENOENT), "Datei nicht gefunden"},
-      {IoFailure::System(ENOTDIR), "Ungültiger Dateiname"},
-      {IoFailure::System(ENAMETOOLONG), "Ungültiger Dateiname"},
-      {IoFailure::System(EMFILE), "Zu viele Dateien geöffnet"},
-      {IoFailure::System(ENFILE), "Zu viele Dateien geöffnet"},
-      {IoFailure::System(EACCES), "Dateizugriff verweigert"},
-      {IoFailure::System(EPERM), "Dateizugriff verweigert"},
-      {IoFailure::System(EIO), "I/O-Fehler 5"},
-      {IoFailure::System(ENOSPC), "I/O-Fehler 28"},
-      {IoFailure::System(100), "I/O-Fehler 100"},  // a real errno, not end of file
-  };
-  for (const auto& [failure, message] : cases) {
-    EXPECT_EQ(IoMessage(failure), message) << failure.ErrorNumber();
+  EXPECT_EQ(IoMessage(IoFailure::EndOfFile()), "Lesen nach Dateiende (EOF)");
+  for (const auto& [error_number, message] : testing::kSystemErrors) {
+    EXPECT_EQ(IoMessage(IoFailure::System(error_number)), message) << error_number;
   }
 }
 

@@ -1,12 +1,15 @@
 // Opening the log and the output: a file that another run is writing, or
 // reading as its log, is refused rather than shared; and no open waits for
 // another process, while pipes that are really being fed convert as usual.
-#include <fcntl.h>
+// Windows' named pipes are tested in platform_file_win32_test.cc.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -36,11 +39,18 @@ using testing::ScratchFolder;
 using testing::WriteFile;
 
 // A run that waits for the other end of a FIFO would hang the test; the
-// alarm ends the process instead, which fails the test.
+// alarm ends the process instead, which fails the test. (Windows has no
+// FIFOs, and no open there waits for a pipe's other end.)
 class Watchdog {
  public:
-  Watchdog() { ::alarm(30); }
-  ~Watchdog() { ::alarm(0); }
+#ifndef _WIN32
+  Watchdog() {
+    ::alarm(30);
+  }
+  ~Watchdog() {
+    ::alarm(0);
+  }
+#endif
 };
 
 Bytes MakeLog(int records) {
@@ -134,6 +144,7 @@ TEST_F(OpenRules, FilesHeldByAnotherRun) {
   }
 }
 
+#ifndef _WIN32  // fork, pipes and FIFOs; Windows enforces share modes across processes alike
 // The same between processes: a second converter started while the first
 // writes the table must not damage it.
 TEST_F(OpenRules, OutputWrittenByAnotherProcessIsRefusedUntouched) {
@@ -242,6 +253,8 @@ TEST_F(OpenRules, FifoOutputWithReaderGetsTheWholeTable) {
   EXPECT_EQ(error, "");
   EXPECT_SAME_TABLE(table_, received) << received.size() << " of " << table_.size() << " bytes";
 }
+
+#endif
 
 }  // namespace
 }  // namespace tessellog

@@ -12,28 +12,10 @@
 namespace tessellog {
 namespace {
 
-// A row of `rows`, made for the column set of `settings`, as a text.
-std::string FormatRow(RowFormatter& rows, const ConvertSettings& settings, const LogRecord& record,
-                      const LogClock& clock, bool transported) {
-  using Format = char* (RowFormatter::*)(char*, std::uint32_t, std::uint8_t, const LogClock&, bool);
-  // Looking for unmade temperature texts serves 8-bit runs as well.
-  static constexpr auto kFormats =
-      []<unsigned... kSets>(std::integer_sequence<unsigned, kSets...>) {
-    return std::array<Format, sizeof...(kSets)>{&RowFormatter::Format<kSets, true>...};
-  }
-  (std::make_integer_sequence<unsigned, kColumnSets>());
-  unsigned char bytes[kRecordSize16BitTemp];
-  EncodeRecord(record, kRecordSize16BitTemp, bytes);
-  char row[RowFormatter::kMaxRowSize];
-  char* const end = (rows.*kFormats[ColumnSet(settings)])(
-      row, RecordKey<kRecordSize16BitTemp>(bytes), bytes[3], clock, transported);
-  return std::string(row, end);
-}
-
 std::string FormatRow(const ConvertSettings& settings, const LogRecord& record,
                       const LogClock& clock, bool transported) {
   RowFormatter rows(settings);
-  return FormatRow(rows, settings, record, clock, transported);
+  return rows.FormatRow(record, clock, transported);
 }
 
 // Columns chosen by letters: d date, t time, s seconds, p pos, T temp,
@@ -86,6 +68,58 @@ TEST(TableFormat, HeaderAndRowForColumnChoices) {
   }
 }
 
+TEST(TableFormat, IsoDateAndTimeForColumnChoices) {
+  const LogRecord record{5, 784, 40, 90};
+  const LineCase cases[] = {
+      {"dtspTSlr", "Datum/Zeit\tLage\tTemp\tShock\tLum\tTrans\t\r\n",
+       "2026-03-05 10:20:30\t000101\t40\t784\t53\t255\t\r\n"},
+      {"dt", "Datum/Zeit\t\r\n", "2026-03-05 10:20\t\r\n"},
+      {"d", "Datum\t\r\n", "2026-03-05\t\r\n"},
+      // The seconds belong to the time: without it they are not shown.
+      {"ds", "Datum\t\r\n", "2026-03-05\t\r\n"},
+      {"s", "\r\n", "\r\n"},
+      {"sp", "Lage\t\r\n", "000101\t\r\n"},
+      {"t", "Zeit\t\r\n", "10:20\t\r\n"},
+      {"ts", "Zeit\t\r\n", "10:20:30\t\r\n"},
+  };
+  for (const LineCase& c : cases) {
+    ConvertSettings s = Columns(c.columns);
+    s.IsoYear = 2026;
+    EXPECT_EQ(HeaderLine(s), c.header) << c.columns;
+    EXPECT_EQ(RowFormatter(s).FormatRow(record, LogClock::Start(s), true), c.row) << c.columns;
+  }
+}
+
+TEST(LogClock, CountsTheYearOnAtTheTurnToJanuary) {
+  struct YearCase {
+    std::uint16_t year, month, day;
+    std::vector<const char*> rows;  // a day apart
+  };
+  const YearCase cases[] = {
+      {2026, 12, 30, {"2026-12-30 23:00:00", "2026-12-31 23:00:00", "2027-01-01 23:00:00"}},
+      {2027, 2, 27, {"2027-02-27 23:00:00", "2027-02-28 23:00:00", "2027-03-01 23:00:00"}},
+      {999, 12, 31, {"0999-12-31 23:00:00", "1000-01-01 23:00:00"}},
+      {7, 1, 31, {"0007-01-31 23:00:00", "0007-02-01 23:00:00"}},
+      {9999, 12, 31, {"9999-12-31 23:00:00", "10000-01-01 23:00:00"}},
+  };
+  for (const YearCase& c : cases) {
+    ConvertSettings s = Columns("dts");
+    s.IsoYear = c.year;
+    s.StartMonth = c.month;
+    s.StartDay = c.day;
+    s.StartHour = 23;
+    s.StartMinute = s.StartSecond = 0;
+    s.ReduceData = 17280;  // a day per row
+    RowFormatter rows(s);
+    LogClock clock = LogClock::Start(s);
+    for (const char* expected : c.rows) {
+      const std::string row = rows.FormatRow({}, clock, false);
+      EXPECT_EQ(row.substr(0, row.size() - 3), expected) << c.year;
+      clock.Advance(LogClock::Step(s));
+    }
+  }
+}
+
 TEST(TableFormat, ShockClipTransportOffAndScaledItems) {
   ConvertSettings s = Columns("pTSlr");
   s.MaxShocks = 100;
@@ -95,9 +129,9 @@ TEST(TableFormat, ShockClipTransportOffAndScaledItems) {
   s.StretchLum = 3;
   RowFormatter rows(s);
   const LogClock clock = LogClock::Start(s);
-  EXPECT_EQ(FormatRow(rows, s, {5, 784, 40, 90}, clock, false), "000101\t80\t100\t270\t0\t\r\n");
-  EXPECT_EQ(FormatRow(rows, s, {63, 100, 255, 255}, clock, true), "111111\t510\t100\t765\t7\t\r\n");
-  EXPECT_EQ(FormatRow(rows, s, {0, 99, 0, 0}, clock, true), "000000\t0\t99\t0\t7\t\r\n");
+  EXPECT_EQ(rows.FormatRow({5, 784, 40, 90}, clock, false), "000101\t80\t100\t270\t0\t\r\n");
+  EXPECT_EQ(rows.FormatRow({63, 100, 255, 255}, clock, true), "111111\t510\t100\t765\t7\t\r\n");
+  EXPECT_EQ(rows.FormatRow({0, 99, 0, 0}, clock, true), "000000\t0\t99\t0\t7\t\r\n");
 
   s.Use16BitTemp = true;
   s.StretchTemp = 1;
@@ -117,8 +151,8 @@ TEST(TableFormat, NumbersOfTheDateTakeTwoDigitsAtLeast) {
   }
 }
 
-std::string ClockText(RowFormatter& rows, const ConvertSettings& settings, const LogClock& clock) {
-  const std::string row = FormatRow(rows, settings, {}, clock, false);
+std::string ClockText(RowFormatter& rows, const LogClock& clock) {
+  const std::string row = rows.FormatRow({}, clock, false);
   return row.substr(0, row.size() - 3);  // without tab and CR LF
 }
 
@@ -172,7 +206,7 @@ TEST(LogClock, AdvancesTimeAndDate) {
     columns.ReduceData = c.reduce;
     RowFormatter rows(columns);  // one formatter follows the clock of its run
     for (const char* expected : c.rows) {
-      EXPECT_EQ(ClockText(rows, columns, clock), expected)
+      EXPECT_EQ(ClockText(rows, clock), expected)
           << "start " << c.day << "." << c.month << ", ReduceData " << c.reduce;
       clock.Advance(LogClock::Step(s));
     }

@@ -11,6 +11,14 @@
 #include <memory>
 #include <string>
 
+#ifdef _WIN32
+// After key_store.h: <windows.h> defines REG_SZ and its kin as macros.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 namespace tessellog::testing {
 namespace {
 
@@ -33,6 +41,11 @@ std::vector<Backend> Backends() {
          return MakeFileKeyStore(folder + "/config/brindlework/tessellog.reg");
        },
        [](const std::string& folder) { return folder + "/config/brindlework/tessellog.reg"; }});
+#else
+  backends.push_back(
+      {"Registry",
+       [](const std::string&) { return MakeScratchRegistryStore(RegistryRoot::kCurrentUser); },
+       nullptr});
 #endif
   return backends;
 }
@@ -165,6 +178,46 @@ const ValueCase kValueCases[] = {
     {"NameWithQuoteAndBackslash", "a\"b\\c", REG_SZ, "x", R"("a\"b\\c"="x")"},
     {"NameStartingWithDigit", "16BitTemp", REG_DWORD, Dword(0), "\"16BitTemp\"=dword:00000000"},
 };
+
+#ifdef _WIN32
+// The values go where the store was told: the named key below the named
+// root, as regedit and other programs see it.
+TEST(RegistryKeyStore, WritesTheNamedKeyBelowTheNamedRoot) {
+  for (RegistryRoot root : {RegistryRoot::kCurrentUser, RegistryRoot::kLocalMachine}) {
+    const HKEY root_key =
+        root == RegistryRoot::kCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+    const HKEY other_key =
+        root == RegistryRoot::kCurrentUser ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    std::string path;
+    auto store = MakeScratchRegistryStore(root, &path);
+    std::unique_ptr<OpenKey> key;
+    const long created = store->CreateKey(&key);
+    if (created == ERROR_ACCESS_DENIED) GTEST_SKIP() << "no right to write below this root";
+    ASSERT_EQ(created, kKeyOk);
+    ASSERT_EQ(key->SetValue("InFile", REG_SZ, "c:\\logs\\trip.bin", 16), kKeyOk);
+    ASSERT_EQ(key->SetValue("TopPos", REG_DWORD, Dword(0xFFFFFF9C).data(), 4), kKeyOk);
+    key->Close();
+
+    HKEY direct = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(root_key, path.c_str(), 0, KEY_READ, &direct), ERROR_SUCCESS) << path;
+    char text[32] = {};
+    DWORD type = 0, size = sizeof text;
+    EXPECT_EQ(
+        RegQueryValueExA(direct, "InFile", nullptr, &type, reinterpret_cast<BYTE*>(text), &size),
+        ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(std::string(text, size), "c:\\logs\\trip.bin");
+    DWORD number = 0;
+    size = sizeof number;
+    EXPECT_EQ(
+        RegQueryValueExA(direct, "TopPos", nullptr, &type, reinterpret_cast<BYTE*>(&number), &size),
+        ERROR_SUCCESS);
+    EXPECT_EQ(number, 0xFFFFFF9Cu);
+    RegCloseKey(direct);
+    EXPECT_EQ(RegOpenKeyExA(other_key, path.c_str(), 0, KEY_READ, &direct), ERROR_FILE_NOT_FOUND);
+  }
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Backends, KeyStoreTest, ::testing::ValuesIn(Backends()),
                          [](const auto& test) { return std::string(test.param.label); });

@@ -1,5 +1,6 @@
-// Saving and loading the 28 values against the in-memory key and a window
-// stand-in that runs the enabling rules as the real window does.
+// Saving and loading the 28 values against a key (the registry on Windows,
+// memory elsewhere) and a window stand-in that runs the enabling rules as
+// the real window does.
 #include "settings_store.h"
 
 #include <gmock/gmock.h>
@@ -119,8 +120,8 @@ void Remove(std::vector<RawValue>& values, const std::string& name) {
 }
 
 TEST(SaveSettingsTest, WritesTheTwentyEightValuesInOrderWithTheirEncodings) {
-  auto memory = MakeMemoryKeyStore();
-  ProbeStore store(*memory);
+  auto key_store = MakeStoreUnderTest();
+  ProbeStore store(*key_store);
   FakeSettingsView view;
   SaveSettings(store, view);
   EXPECT_THAT(store.writes, ElementsAreArray(DefaultKeyValues()));
@@ -145,23 +146,23 @@ TEST(SaveSettingsTest, WritesTheTwentyEightValuesInOrderWithTheirEncodings) {
 }
 
 TEST(SaveSettingsTest, KeyThatCannotBeCreatedFailsNamingTopPosAndWritesNothing) {
-  auto memory = MakeMemoryKeyStore();
-  ProbeStore store(*memory);
+  auto key_store = MakeStoreUnderTest();
+  ProbeStore store(*key_store);
   store.fail_create = true;
   FakeSettingsView view;
   EXPECT_EQ(ErrorOf([&] { SaveSettings(store, view); }), SetFailed("TopPos"));
   EXPECT_THAT(store.writes, IsEmpty());
   std::unique_ptr<OpenKey> key;
-  EXPECT_NE(memory->OpenExistingKey(&key), kKeyOk);
+  EXPECT_NE(key_store->OpenExistingKey(&key), kKeyOk);
 }
 
 TEST(SaveSettingsTest, FailedWriteEndsTheSaveAtThatValueAndReleasesTheKey) {
-  auto memory = MakeMemoryKeyStore();
+  auto key_store = MakeStoreUnderTest();
   std::vector<RawValue> old = DefaultKeyValues();
   for (RawValue& v : old) v.data = v.type == REG_SZ ? "old" : Dword(7);
-  PutValues(*memory, old);
+  PutValues(*key_store, old);
 
-  ProbeStore store(*memory);
+  ProbeStore store(*key_store);
   store.fail_write = "StartHour";
   FakeSettingsView view;
   EXPECT_EQ(ErrorOf([&] { SaveSettings(store, view); }), SetFailed("StartHour"));
@@ -171,7 +172,7 @@ TEST(SaveSettingsTest, FailedWriteEndsTheSaveAtThatValueAndReleasesTheKey) {
   // Written before the failure: the new values; from it on: the old ones.
   std::vector<RawValue> expected = DefaultKeyValues();
   std::copy(old.begin() + 6, old.end(), expected.begin() + 6);
-  EXPECT_THAT(StoredValues(*memory), ElementsAreArray(expected));
+  EXPECT_THAT(StoredValues(*key_store), ElementsAreArray(expected));
 }
 
 // The window before loading: every stored value differs from it.
@@ -205,9 +206,9 @@ TEST_P(LoadSettingsRulesTest, AppliesValuesUntilTheFirstFailure) {
   const LoadCase& c = GetParam();
   std::vector<RawValue> values = DefaultKeyValues();
   c.change(values);
-  auto memory = MakeMemoryKeyStore();
-  PutValues(*memory, values);
-  ProbeStore store(*memory);
+  auto key_store = MakeStoreUnderTest();
+  PutValues(*key_store, values);
+  ProbeStore store(*key_store);
   store.fail_read = c.fail_read;
   FakeSettingsView view(MovedWindow());
 
@@ -324,9 +325,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.label); });
 
 TEST(LoadSettingsTest, AbsentKeyLoadsNothingAndReportsNothing) {
-  auto memory = MakeMemoryKeyStore();
+  auto key_store = MakeStoreUnderTest();
   FakeSettingsView view(MovedWindow());
-  LoadSettings(*memory, view);
+  LoadSettings(*key_store, view);
   EXPECT_EQ(view.state, MovedWindow());
   EXPECT_THAT(view.handlers, IsEmpty());
 }
@@ -348,7 +349,7 @@ TEST_P(LoadOrderTest, DependentBoxesEndAsTheHandlersLeaveThem) {
   const OrderCase& c = GetParam();
   std::vector<RawValue> values = DefaultKeyValues();
   c.change(values);
-  auto store = MakeMemoryKeyStore();
+  auto store = MakeStoreUnderTest();
   PutValues(*store, values);
   WindowState before = DefaultWindow();
   c.before(before);
@@ -407,7 +408,7 @@ TEST_P(LoadThenSaveTest, SavesTheLoadedValueInItsNormalForm) {
   const ResaveCase& c = GetParam();
   std::vector<RawValue> values = DefaultKeyValues();
   Find(values, c.stored.name) = c.stored;
-  auto store = MakeMemoryKeyStore();
+  auto store = MakeStoreUnderTest();
   PutValues(*store, values);
   FakeSettingsView view(MovedWindow());
   LoadSettings(*store, view);
@@ -436,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LoadSettingsTest, KeyThatFailedToLoadLoadsAfterTheNextSave) {
   std::vector<RawValue> values = DefaultKeyValues();
   Remove(values, "IncludeTemp");
-  auto store = MakeMemoryKeyStore();
+  auto store = MakeStoreUnderTest();
   PutValues(*store, values);
   FakeSettingsView view;
   EXPECT_EQ(ErrorOf([&] { LoadSettings(*store, view); }), GetFailed("IncludeTemp"));

@@ -1,0 +1,255 @@
+// Win32 implementation of the file door, over CreateFileW, ReadFile,
+// WriteFile and GetFileSizeEx. Names arrive as UTF-8 and are handed to the
+// wide-character calls, so every name the user can type works.
+//
+// Share modes give the holding rules: the log is opened shared for reading
+// only, so that no one may write it while a run reads it and a file that
+// someone writes cannot be opened as a log; the output is opened for writing
+// and shared for reading only, so that it is refused while any other handle
+// writes it or reads it without sharing writing (as a log is read), and no
+// writer or log reader can open it while it is written. Windows enforces
+// them for every program, not only for this one. The "output must not be
+// the open log" rule is checked once more by volume serial number and file
+// index before the output is emptied, so it holds whatever name leads to
+// the file.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+
+#include "platform_fault.h"
+#include "platform_file.h"
+
+// "An operation is not supported on a directory": the number for a folder
+// where a file was asked for (older SDK headers lack the name).
+#ifndef ERROR_DIRECTORY_NOT_SUPPORTED
+#define ERROR_DIRECTORY_NOT_SUPPORTED 336L
+#endif
+
+namespace tessellog::platform {
+namespace {
+
+HANDLE ToHandle(FileHandle handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
+
+FileHandle FromHandle(HANDLE handle) {
+  return reinterpret_cast<FileHandle>(handle);
+}
+
+// The UTF-16 form of a UTF-8 name; false for text that is not UTF-8 or
+// holds a zero character, neither of which names a file.
+bool WideName(const std::string& name, std::wstring& wide) {
+  if (name.find('\0') != std::string::npos || name.size() > 0x7FFFFFFF) return false;
+  const int size = static_cast<int>(name.size());
+  const int length =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
+  if (length <= 0) return false;
+  wide.assign(static_cast<std::size_t>(length), L'\0');
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), size, wide.data(),
+                             length) == length;
+}
+
+int OpenRaw(const std::string& name, DWORD access, DWORD disposition, DWORD flags,
+            FileHandle& handle) {
+  handle = kNoFile;
+  if (name.empty()) return ERROR_FILE_NOT_FOUND;
+  int error_number = 0;
+  if (Faulted(FileOp::kOpen, error_number)) return error_number;
+  std::wstring wide;
+  if (!WideName(name, wide)) return ERROR_INVALID_NAME;
+  // Either file may be read by others meanwhile, never written or deleted.
+  const HANDLE file =
+      CreateFileW(wide.c_str(), access, FILE_SHARE_READ, nullptr, disposition, flags, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // A folder cannot be opened as a file: access to it is denied. Named
+    // as what it is, so that the user learns why.
+    if (error == ERROR_ACCESS_DENIED) {
+      const DWORD attributes = GetFileAttributesW(wide.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return ERROR_DIRECTORY_NOT_SUPPORTED;
+      }
+    }
+    return static_cast<int>(error);
+  }
+  handle = FromHandle(file);
+  return 0;
+}
+
+// Closes a handle on an error path, keeping the error that led there.
+int CloseAfter(FileHandle handle, int error_number) {
+  CloseHandle(ToHandle(handle));
+  return error_number;
+}
+
+// Files on a disk have a size and a position; pipes, consoles and devices
+// such as NUL have neither.
+bool IsDiskFile(HANDLE file) {
+  return GetFileType(file) == FILE_TYPE_DISK;
+}
+
+// True for a handle that may append but not write in place (FILE_APPEND_DATA
+// without FILE_WRITE_DATA): each of its writes lands at the file's end,
+// wherever its file pointer stands. The access a handle was granted is known
+// to the system's object manager only.
+bool AppendsOnly(HANDLE file) {
+  struct BasicInformation {
+    ULONG attributes;
+    ACCESS_MASK granted_access;
+    ULONG handle_count, pointer_count, paged_pool_charge, non_paged_pool_charge, reserved[3];
+    ULONG name_information_length, type_information_length, security_descriptor_length;
+    LARGE_INTEGER create_time;
+  };
+  using Query = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+  static const auto query = reinterpret_cast<Query>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+  constexpr int kObjectBasicInformation = 0;
+  BasicInformation info{};
+  if (query == nullptr || query(file, kObjectBasicInformation, &info, sizeof info, nullptr) != 0) {
+    return false;
+  }
+  return (info.granted_access & FILE_WRITE_DATA) == 0 &&
+         (info.granted_access & FILE_APPEND_DATA) != 0;
+}
+
+}  // namespace
+
+void PrepareProcess() {
+  // Windows has no signal for a file-size limit: a write beyond what a file
+  // system takes fails as any other write does.
+}
+
+int OpenForReading(const std::string& name, FileHandle& handle) {
+  return OpenRaw(name, GENERIC_READ, OPEN_EXISTING,
+                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, handle);
+}
+
+int CreateForWriting(const std::string& name, FileHandle must_differ, FileHandle& handle) {
+  // OPEN_ALWAYS, not CREATE_ALWAYS: the file may turn out to be the log
+  // itself, and must not be emptied before that is ruled out.
+  FileHandle file;
+  if (int error = OpenRaw(name, GENERIC_WRITE, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, file)) {
+    return error;
+  }
+  if (must_differ != kNoFile) {
+    BY_HANDLE_FILE_INFORMATION out_info, other_info;
+    if (!GetFileInformationByHandle(ToHandle(file), &out_info)) {
+      // Pipes and devices have no identity to compare, and are no log.
+      if (IsDiskFile(ToHandle(file))) {
+        return CloseAfter(file, static_cast<int>(GetLastError()));
+      }
+    } else if (GetFileInformationByHandle(ToHandle(must_differ), &other_info) &&
+               out_info.dwVolumeSerialNumber == other_info.dwVolumeSerialNumber &&
+               out_info.nFileIndexHigh == other_info.nFileIndexHigh &&
+               out_info.nFileIndexLow == other_info.nFileIndexLow) {
+      return CloseAfter(file, ERROR_BUSY);
+    }
+  }
+  if (IsDiskFile(ToHandle(file)) && !SetEndOfFile(ToHandle(file))) {
+    return CloseAfter(file, static_cast<int>(GetLastError()));
+  }
+  handle = file;
+  return 0;
+}
+
+int Read(FileHandle handle, void* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  int error_number = 0;
+  if (Faulted(FileOp::kRead, error_number)) return error_number;
+  const DWORD ask = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+  DWORD read = 0;
+  if (!ReadFile(ToHandle(handle), buffer, ask, &read, nullptr)) {
+    const DWORD error = GetLastError();
+    // The writing end of a pipe was closed: that is the pipe's end.
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+    return static_cast<int>(error);
+  }
+  got = read;
+  return 0;
+}
+
+int Write(FileHandle handle, const void* data, std::size_t size, std::size_t& written) {
+  written = 0;
+  int error_number = 0;
+  if (Faulted(FileOp::kWrite, error_number)) return error_number;
+  const HANDLE file = ToHandle(handle);
+  const char* p = static_cast<const char*>(data);
+  while (written < size) {
+    const std::size_t left = size - written;
+    const DWORD ask = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+    DWORD taken = 0;
+    const bool wrote = WriteFile(file, p + written, ask, &taken, nullptr);
+    // A full disk may take part of the data and refuse the rest: `written`
+    // counts that part, which the caller cuts back where it must.
+    written += taken;
+    if (!wrote) return static_cast<int>(GetLastError());
+    if (taken == 0) return ERROR_WRITE_FAULT;  // no progress and no reason: do not spin
+  }
+  return 0;
+}
+
+int WritePosition(FileHandle handle, std::uint64_t& position) {
+  position = 0;
+  const HANDLE file = ToHandle(handle);
+  if (!IsDiskFile(file)) return ERROR_SEEK_ON_DEVICE;
+  LARGE_INTEGER at{};
+  if (AppendsOnly(file)) {
+    if (!GetFileSizeEx(file, &at)) return static_cast<int>(GetLastError());
+  } else if (!SetFilePointerEx(file, {}, &at, FILE_CURRENT)) {
+    return static_cast<int>(GetLastError());
+  }
+  position = static_cast<std::uint64_t>(at.QuadPart);
+  return 0;
+}
+
+int Truncate(FileHandle handle, std::uint64_t size) {
+  const HANDLE file = ToHandle(handle);
+  if (!IsDiskFile(file)) return ERROR_SEEK_ON_DEVICE;
+  // SetEndOfFile cuts at the file pointer; the pointer is put back after,
+  // as cutting a file does not move it elsewhere.
+  LARGE_INTEGER was{};
+  if (!SetFilePointerEx(file, {}, &was, FILE_CURRENT)) return static_cast<int>(GetLastError());
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(size);
+  int error_number = 0;
+  if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
+    error_number = static_cast<int>(GetLastError());
+  }
+  SetFilePointerEx(file, was, nullptr, FILE_BEGIN);
+  return error_number;
+}
+
+int FileSize(FileHandle handle, std::uint64_t& size) {
+  size = 0;
+  int error_number = 0;
+  if (Faulted(FileOp::kSize, error_number)) return error_number;
+  const HANDLE file = ToHandle(handle);
+  SetLastError(NO_ERROR);
+  const DWORD type = GetFileType(file);
+  if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) {
+    return static_cast<int>(GetLastError());
+  }
+  if (type != FILE_TYPE_DISK) {
+    size = kUnknownSize;
+    return 0;
+  }
+  LARGE_INTEGER bytes;
+  if (!GetFileSizeEx(file, &bytes)) return static_cast<int>(GetLastError());
+  size = bytes.QuadPart < 0 ? 0 : static_cast<std::uint64_t>(bytes.QuadPart);
+  return 0;
+}
+
+int Close(FileHandle handle) {
+  int error_number = 0;
+  const bool faulted = Faulted(FileOp::kClose, error_number);
+  if (!CloseHandle(ToHandle(handle)) && !faulted) return static_cast<int>(GetLastError());
+  return faulted ? error_number : 0;
+}
+
+}  // namespace tessellog::platform

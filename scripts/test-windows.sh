@@ -1,0 +1,75 @@
+#!/bin/sh
+# Cross-builds the engine, the settings store and tessellog-convert with
+# their tests for 64-bit Windows (MinGW-w64, static runtime, no window) into
+# ./build-windows (or $WINDOWS_BUILD_DIR), and runs the tests under Wine in
+# a scratch prefix that is removed afterwards. Among them: the Windows
+# converter against the reference model, and against the Linux converter of
+# ./build (or $BUILD_DIR; built first when missing), table for table.
+# Options are passed on to CMake, e.g. -DCMAKE_CXX_COMPILER_LAUNCHER=ccache.
+set -eu
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+WINDOWS_BUILD_DIR="${WINDOWS_BUILD_DIR:-build-windows}"
+LINUX_BUILD_DIR="${BUILD_DIR:-build}"
+TOOLCHAIN="$ROOT/cmake/mingw-w64-x86_64.cmake"
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+
+# The cross compiler and Wine, with the project's own packages
+# (GoogleTest's sources among them).
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64
+
+# The Linux converter that the Windows one is compared with.
+if [ ! -f "$LINUX_BUILD_DIR/CMakeCache.txt" ]; then
+  cmake -S . -B "$LINUX_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+fi
+cmake --build "$LINUX_BUILD_DIR" --target tessellog-convert
+LINUX_CONVERTER="$(cd "$LINUX_BUILD_DIR" && pwd)/cli/tessellog-convert"
+
+# A scratch prefix, its server kept running so that each test program
+# starts at once. The build needs it too: it asks each test program for its
+# tests.
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/tessellog-wine.XXXXXX")
+SMALL_DISK=""
+cleanup() {
+  "$WINESERVER" -k 2>/dev/null || true
+  if [ -n "$SMALL_DISK" ]; then
+    umount "$SMALL_DISK" 2>/dev/null || true
+  fi
+  rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+# Fixed locale: Wine's ANSI code page (1252) and UTF-8 file names follow it.
+export WINEPREFIX WINEDEBUG=-all LC_ALL=C.UTF-8
+echo "Creating the Wine prefix $WINEPREFIX"
+"$WINESERVER" -p
+"$WINE" wineboot --init >/dev/null 2>&1
+
+# A small file system for the full-disk test, where one can be mounted
+# (root with the right to mount); the test is skipped without it.
+SMALL_DISK="$WINEPREFIX/small-disk"
+mkdir "$SMALL_DISK"
+if mount -t tmpfs -o size=640k tessellog-small-disk "$SMALL_DISK" 2>/dev/null; then
+  TESSELLOG_SMALL_DISK="Z:$(printf '%s' "$SMALL_DISK" | tr / '\\')"
+  export TESSELLOG_SMALL_DISK
+else
+  SMALL_DISK=""
+fi
+
+# GoogleTest for Windows, from Debian's sources, once per build folder.
+GTEST_PREFIX="$ROOT/$WINDOWS_BUILD_DIR/googletest-install"
+if [ ! -f "$GTEST_PREFIX/lib/cmake/GTest/GTestConfig.cmake" ]; then
+  cmake -S /usr/src/googletest -B "$WINDOWS_BUILD_DIR/googletest" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$GTEST_PREFIX" "$@" >/dev/null
+  cmake --build "$WINDOWS_BUILD_DIR/googletest"
+  cmake --install "$WINDOWS_BUILD_DIR/googletest" >/dev/null
+fi
+
+cmake -S . -B "$WINDOWS_BUILD_DIR" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSELLOG_BUILD_UI=OFF -DTESSELLOG_BUILD_BENCHMARKS=OFF \
+  -DGTest_DIR="$GTEST_PREFIX/lib/cmake/GTest" -DTESSELLOG_OTHER_CONVERTER="$LINUX_CONVERTER" \
+  "$@" >/dev/null
+cmake --build "$WINDOWS_BUILD_DIR"
+ctest --test-dir "$WINDOWS_BUILD_DIR" --output-on-failure -j"$(nproc)"
