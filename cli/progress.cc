@@ -82,8 +82,11 @@ std::string CauseText(int error_number, bool creating) {
   using platform::ErrorKind;
   switch (platform::KindOf(error_number)) {
     case ErrorKind::kNotFound:
+    case ErrorKind::kFolderNotFound:
       // Creating fails so only when a folder of the path is missing.
       return creating ? "Ordner nicht gefunden" : "Datei nicht gefunden";
+    case ErrorKind::kFileNotFound:
+      return "Datei nicht gefunden";
     case ErrorKind::kIsFolder:
       return "ist ein Ordner";
     case ErrorKind::kAccessDenied:
@@ -105,9 +108,12 @@ std::string CauseText(int error_number, bool creating) {
     case ErrorKind::kBusy:
       return "Datei ist belegt";
     case ErrorKind::kLocked:
+    case ErrorKind::kShareRefused:
       return "Datei ist gesperrt";
     case ErrorKind::kNoDevice:
       return "Gerät nicht erreichbar";
+    case ErrorKind::kInvalidName:
+      return "ungültiger Dateiname";
     case ErrorKind::kOther:
       break;
   }

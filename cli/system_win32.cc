@@ -1,7 +1,7 @@
 // The Windows twin of system_posix.cc. The standard streams are the
 // process's standard handles, which the C runtime's streams write through;
 // identities of files are volume serial number and file index, as in the
-// engine's file door.
+// file layer.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -16,15 +16,6 @@
 #include <cstdlib>
 
 #include "system.h"
-
-// "An operation is not supported on a directory": what the engine's file
-// door reports for a folder (older SDK headers lack the name).
-#ifndef ERROR_DIRECTORY_NOT_SUPPORTED
-#define ERROR_DIRECTORY_NOT_SUPPORTED 336L
-#endif
-#ifndef ERROR_DISK_QUOTA_EXCEEDED
-#define ERROR_DISK_QUOTA_EXCEEDED 1295L
-#endif
 
 namespace tessellog::cli::system {
 namespace {
@@ -207,15 +198,15 @@ bool HasOtherNames(const std::string& name) {
   return linked;
 }
 
-platform::FileHandle DuplicateStream(Stream stream) {
+platform::File DuplicateStream(Stream stream) {
   const HANDLE standard = StandardHandle(stream);
   HANDLE copy = nullptr;
   if (standard == nullptr || standard == INVALID_HANDLE_VALUE ||
       !DuplicateHandle(GetCurrentProcess(), standard, GetCurrentProcess(), &copy, 0, FALSE,
                        DUPLICATE_SAME_ACCESS)) {
-    return platform::kNoFile;
+    return platform::File();
   }
-  return reinterpret_cast<platform::FileHandle>(copy);
+  return platform::File(reinterpret_cast<platform::FileHandle>(copy));
 }
 
 StartTime LocalNow() {
@@ -230,60 +221,12 @@ ModuleEntry ModuleFunction(const std::string& module, const std::string&, std::s
   return nullptr;
 }
 
-platform::FileHandle OpenNullDevice() {
+platform::File OpenNullDevice() {
   const HANDLE handle = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, 0, nullptr);
-  return handle == INVALID_HANDLE_VALUE ? platform::kNoFile
-                                        : reinterpret_cast<platform::FileHandle>(handle);
-}
-
-std::string CauseText(int error_number, bool creating) {
-  // Windows' error numbers, grouped by meaning as system_posix.cc groups
-  // errno values.
-  switch (static_cast<DWORD>(error_number)) {
-    case ERROR_FILE_NOT_FOUND:
-      return "Datei nicht gefunden";
-    case ERROR_PATH_NOT_FOUND:
-      // The file's folder is missing: creating, or opening a file in it.
-      return creating ? "Ordner nicht gefunden" : "Datei nicht gefunden";
-    case ERROR_DIRECTORY_NOT_SUPPORTED:
-      return "ist ein Ordner";
-    case ERROR_ACCESS_DENIED:
-    case ERROR_PRIVILEGE_NOT_HELD:
-      return "Zugriff verweigert";
-    case ERROR_DIRECTORY:
-      return "ein Teil des Pfads ist kein Ordner";
-    case ERROR_FILENAME_EXCED_RANGE:
-      return "Name zu lang";
-    case ERROR_CANT_RESOLVE_FILENAME:
-      return "zu viele symbolische Verknüpfungen";
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return "zu viele Dateien geöffnet";
-    case ERROR_WRITE_PROTECT:
-      return "Dateisystem ist schreibgeschützt";
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return "Datenträger voll";
-    case ERROR_DISK_QUOTA_EXCEEDED:
-      return "Speicherkontingent erschöpft";
-    case ERROR_BUSY:
-    case ERROR_PIPE_BUSY:
-      return "Datei ist belegt";
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return "Datei ist gesperrt";
-    case ERROR_NOT_READY:
-    case ERROR_DEV_NOT_EXIST:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-    case ERROR_INVALID_DRIVE:
-      return "Gerät nicht erreichbar";
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-      return "ungültiger Dateiname";
-    default:
-      return "I/O-Fehler " + std::to_string(error_number);
-  }
+  return handle == INVALID_HANDLE_VALUE
+             ? platform::File()
+             : platform::File(reinterpret_cast<platform::FileHandle>(handle));
 }
 
 }  // namespace tessellog::cli::system

@@ -1,10 +1,12 @@
 // The program's only door to the file system. Everything above this header
-// is platform-neutral; file_posix.cc implements it here, and a Windows build
-// puts file_win32.cc in its place, with the same contracts (over
-// CreateFile/ReadFile, where share modes give the holding rules below).
+// is platform-neutral; file_posix.cc and file_win32.cc are the two twins
+// behind it, one chosen by the build, with the same contracts (on Windows,
+// share modes give the holding rules below).
 //
 // Every call that returns int returns 0 on success or the operating system's
-// error number (see system_error.h for what it means to a user).
+// error number: errno on POSIX, GetLastError() on Windows (see
+// system_error.h for what it means to a user). File names are UTF-8 on
+// Windows, the system's bytes elsewhere.
 #pragma once
 
 #include <cstddef>
@@ -14,8 +16,14 @@
 
 namespace tessellog::platform {
 
-// An open file as the operating system knows it.
+// An open file as the operating system knows it: a descriptor, or on
+// Windows a HANDLE kept as a number so that no one here needs <windows.h>
+// (-1 is INVALID_HANDLE_VALUE there).
+#ifdef _WIN32
+using FileHandle = std::intptr_t;
+#else
 using FileHandle = int;
+#endif
 inline constexpr FileHandle kNoFile = -1;
 
 // The size of a pipe, terminal or device, which can only be read until it

@@ -1,4 +1,4 @@
-// Win32 implementation of the file door, over CreateFileW, ReadFile,
+// Win32 implementation of the file layer, over CreateFileW, ReadFile,
 // WriteFile and GetFileSizeEx. Names arrive as UTF-8 and are handed to the
 // wide-character calls, so every name the user can type works.
 //
@@ -22,13 +22,16 @@
 
 #include <string>
 
-#include "platform_fault.h"
-#include "platform_file.h"
+#include "file.h"
+#include "system_error.h"
 
 // "An operation is not supported on a directory": the number for a folder
 // where a file was asked for (older SDK headers lack the name).
 #ifndef ERROR_DIRECTORY_NOT_SUPPORTED
 #define ERROR_DIRECTORY_NOT_SUPPORTED 336L
+#endif
+#ifndef ERROR_DISK_QUOTA_EXCEEDED
+#define ERROR_DISK_QUOTA_EXCEEDED 1295L
 #endif
 
 namespace tessellog::platform {
@@ -55,12 +58,8 @@ bool WideName(const std::string& name, std::wstring& wide) {
                              length) == length;
 }
 
-int OpenRaw(const std::string& name, DWORD access, DWORD disposition, DWORD flags,
-            FileHandle& handle) {
-  handle = kNoFile;
+int OpenRaw(const std::string& name, DWORD access, DWORD disposition, DWORD flags, File& opened) {
   if (name.empty()) return ERROR_FILE_NOT_FOUND;
-  int error_number = 0;
-  if (Faulted(FileOp::kOpen, error_number)) return error_number;
   std::wstring wide;
   if (!WideName(name, wide)) return ERROR_INVALID_NAME;
   // Either file may be read by others meanwhile, never written or deleted.
@@ -78,14 +77,8 @@ int OpenRaw(const std::string& name, DWORD access, DWORD disposition, DWORD flag
     }
     return static_cast<int>(error);
   }
-  handle = FromHandle(file);
+  opened = File(FromHandle(file));
   return 0;
-}
-
-// Closes a handle on an error path, keeping the error that led there.
-int CloseAfter(FileHandle handle, int error_number) {
-  CloseHandle(ToHandle(handle));
-  return error_number;
 }
 
 // Files on a disk have a size and a position; pipes, consoles and devices
@@ -118,6 +111,131 @@ bool AppendsOnly(HANDLE file) {
          (info.granted_access & FILE_APPEND_DATA) != 0;
 }
 
+class Win32Files final : public FileSystem {
+ public:
+  int OpenForReading(const std::string& name, FileHandle& handle) override {
+    handle = kNoFile;
+    File file;
+    if (int error = OpenRaw(name, GENERIC_READ, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, file)) {
+      return error;
+    }
+    handle = file.Release();
+    return 0;
+  }
+
+  int CreateForWriting(const std::string& name, FileHandle must_differ, FileHandle& handle) override {
+    // OPEN_ALWAYS, not CREATE_ALWAYS: the file may turn out to be the log
+    // itself, and must not be emptied before that is ruled out.
+    handle = kNoFile;
+    File file;
+    if (int error = OpenRaw(name, GENERIC_WRITE, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, file)) {
+      return error;
+    }
+    const HANDLE opened = ToHandle(file.get());
+    if (must_differ != kNoFile) {
+      BY_HANDLE_FILE_INFORMATION out_info, other_info;
+      if (!GetFileInformationByHandle(opened, &out_info)) {
+        // Pipes and devices have no identity to compare, and are no log.
+        if (IsDiskFile(opened)) return static_cast<int>(GetLastError());
+      } else if (GetFileInformationByHandle(ToHandle(must_differ), &other_info) &&
+                 out_info.dwVolumeSerialNumber == other_info.dwVolumeSerialNumber &&
+                 out_info.nFileIndexHigh == other_info.nFileIndexHigh &&
+                 out_info.nFileIndexLow == other_info.nFileIndexLow) {
+        return ERROR_BUSY;
+      }
+    }
+    if (IsDiskFile(opened) && !SetEndOfFile(opened)) return static_cast<int>(GetLastError());
+    handle = file.Release();
+    return 0;
+  }
+
+  int Read(FileHandle handle, void* buffer, std::size_t size, std::size_t& got) override {
+    got = 0;
+    const DWORD ask = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    DWORD read = 0;
+    if (!ReadFile(ToHandle(handle), buffer, ask, &read, nullptr)) {
+      const DWORD error = GetLastError();
+      // The writing end of a pipe was closed: that is the pipe's end.
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+      return static_cast<int>(error);
+    }
+    got = read;
+    return 0;
+  }
+
+  int Write(FileHandle handle, const void* data, std::size_t size, std::size_t& written) override {
+    written = 0;
+    const HANDLE file = ToHandle(handle);
+    const char* p = static_cast<const char*>(data);
+    while (written < size) {
+      const std::size_t left = size - written;
+      const DWORD ask = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+      DWORD taken = 0;
+      const bool wrote = WriteFile(file, p + written, ask, &taken, nullptr);
+      // A full disk may take part of the data and refuse the rest: `written`
+      // counts that part, which the caller cuts back where it must.
+      written += taken;
+      if (!wrote) return static_cast<int>(GetLastError());
+      if (taken == 0) return ERROR_WRITE_FAULT;  // no progress and no reason: do not spin
+    }
+    return 0;
+  }
+
+  int WritePosition(FileHandle handle, std::uint64_t& position) override {
+    position = 0;
+    const HANDLE file = ToHandle(handle);
+    if (!IsDiskFile(file)) return ERROR_SEEK_ON_DEVICE;
+    LARGE_INTEGER at{};
+    if (AppendsOnly(file)) {
+      if (!GetFileSizeEx(file, &at)) return static_cast<int>(GetLastError());
+    } else if (!SetFilePointerEx(file, {}, &at, FILE_CURRENT)) {
+      return static_cast<int>(GetLastError());
+    }
+    position = static_cast<std::uint64_t>(at.QuadPart);
+    return 0;
+  }
+
+  int Truncate(FileHandle handle, std::uint64_t size) override {
+    const HANDLE file = ToHandle(handle);
+    if (!IsDiskFile(file)) return ERROR_SEEK_ON_DEVICE;
+    // SetEndOfFile cuts at the file pointer; the pointer is put back after,
+    // as cutting a file does not move it elsewhere.
+    LARGE_INTEGER was{};
+    if (!SetFilePointerEx(file, {}, &was, FILE_CURRENT)) return static_cast<int>(GetLastError());
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(size);
+    int error_number = 0;
+    if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
+      error_number = static_cast<int>(GetLastError());
+    }
+    SetFilePointerEx(file, was, nullptr, FILE_BEGIN);
+    return error_number;
+  }
+
+  int FileSize(FileHandle handle, std::uint64_t& size) override {
+    size = 0;
+    const HANDLE file = ToHandle(handle);
+    SetLastError(NO_ERROR);
+    const DWORD type = GetFileType(file);
+    if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) {
+      return static_cast<int>(GetLastError());
+    }
+    if (type != FILE_TYPE_DISK) {
+      size = kUnknownSize;
+      return 0;
+    }
+    LARGE_INTEGER bytes;
+    if (!GetFileSizeEx(file, &bytes)) return static_cast<int>(GetLastError());
+    size = bytes.QuadPart < 0 ? 0 : static_cast<std::uint64_t>(bytes.QuadPart);
+    return 0;
+  }
+
+  int Close(FileHandle handle) override {
+    return CloseHandle(ToHandle(handle)) ? 0 : static_cast<int>(GetLastError());
+  }
+};
+
 }  // namespace
 
 void PrepareProcess() {
@@ -125,131 +243,59 @@ void PrepareProcess() {
   // system takes fails as any other write does.
 }
 
-int OpenForReading(const std::string& name, FileHandle& handle) {
-  return OpenRaw(name, GENERIC_READ, OPEN_EXISTING,
-                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, handle);
+FileSystem& SystemFiles() {
+  static Win32Files files;
+  return files;
 }
 
-int CreateForWriting(const std::string& name, FileHandle must_differ, FileHandle& handle) {
-  // OPEN_ALWAYS, not CREATE_ALWAYS: the file may turn out to be the log
-  // itself, and must not be emptied before that is ruled out.
-  FileHandle file;
-  if (int error = OpenRaw(name, GENERIC_WRITE, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, file)) {
-    return error;
+ErrorKind KindOf(int error_number) {
+  switch (static_cast<DWORD>(error_number)) {
+    case ERROR_FILE_NOT_FOUND:
+      return ErrorKind::kFileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+      return ErrorKind::kFolderNotFound;
+    case ERROR_DIRECTORY:
+      return ErrorKind::kNotAFolder;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ErrorKind::kNameTooLong;
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return ErrorKind::kLinkLoop;
+    case ERROR_DIRECTORY_NOT_SUPPORTED:
+      return ErrorKind::kIsFolder;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_PRIVILEGE_NOT_HELD:
+      return ErrorKind::kAccessDenied;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return ErrorKind::kTooManyFiles;
+    case ERROR_WRITE_PROTECT:
+      return ErrorKind::kReadOnly;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ErrorKind::kDiskFull;
+    case ERROR_DISK_QUOTA_EXCEEDED:
+      return ErrorKind::kQuotaExceeded;
+    case ERROR_BUSY:
+    case ERROR_PIPE_BUSY:
+      return ErrorKind::kBusy;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return ErrorKind::kShareRefused;
+    case ERROR_NOT_READY:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_DRIVE:
+      return ErrorKind::kNoDevice;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+      return ErrorKind::kInvalidName;
+    default:
+      return ErrorKind::kOther;
   }
-  if (must_differ != kNoFile) {
-    BY_HANDLE_FILE_INFORMATION out_info, other_info;
-    if (!GetFileInformationByHandle(ToHandle(file), &out_info)) {
-      // Pipes and devices have no identity to compare, and are no log.
-      if (IsDiskFile(ToHandle(file))) {
-        return CloseAfter(file, static_cast<int>(GetLastError()));
-      }
-    } else if (GetFileInformationByHandle(ToHandle(must_differ), &other_info) &&
-               out_info.dwVolumeSerialNumber == other_info.dwVolumeSerialNumber &&
-               out_info.nFileIndexHigh == other_info.nFileIndexHigh &&
-               out_info.nFileIndexLow == other_info.nFileIndexLow) {
-      return CloseAfter(file, ERROR_BUSY);
-    }
-  }
-  if (IsDiskFile(ToHandle(file)) && !SetEndOfFile(ToHandle(file))) {
-    return CloseAfter(file, static_cast<int>(GetLastError()));
-  }
-  handle = file;
-  return 0;
 }
 
-int Read(FileHandle handle, void* buffer, std::size_t size, std::size_t& got) {
-  got = 0;
-  int error_number = 0;
-  if (Faulted(FileOp::kRead, error_number)) return error_number;
-  const DWORD ask = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-  DWORD read = 0;
-  if (!ReadFile(ToHandle(handle), buffer, ask, &read, nullptr)) {
-    const DWORD error = GetLastError();
-    // The writing end of a pipe was closed: that is the pipe's end.
-    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
-    return static_cast<int>(error);
-  }
-  got = read;
-  return 0;
-}
-
-int Write(FileHandle handle, const void* data, std::size_t size, std::size_t& written) {
-  written = 0;
-  int error_number = 0;
-  if (Faulted(FileOp::kWrite, error_number)) return error_number;
-  const HANDLE file = ToHandle(handle);
-  const char* p = static_cast<const char*>(data);
-  while (written < size) {
-    const std::size_t left = size - written;
-    const DWORD ask = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
-    DWORD taken = 0;
-    const bool wrote = WriteFile(file, p + written, ask, &taken, nullptr);
-    // A full disk may take part of the data and refuse the rest: `written`
-    // counts that part, which the caller cuts back where it must.
-    written += taken;
-    if (!wrote) return static_cast<int>(GetLastError());
-    if (taken == 0) return ERROR_WRITE_FAULT;  // no progress and no reason: do not spin
-  }
-  return 0;
-}
-
-int WritePosition(FileHandle handle, std::uint64_t& position) {
-  position = 0;
-  const HANDLE file = ToHandle(handle);
-  if (!IsDiskFile(file)) return ERROR_SEEK_ON_DEVICE;
-  LARGE_INTEGER at{};
-  if (AppendsOnly(file)) {
-    if (!GetFileSizeEx(file, &at)) return static_cast<int>(GetLastError());
-  } else if (!SetFilePointerEx(file, {}, &at, FILE_CURRENT)) {
-    return static_cast<int>(GetLastError());
-  }
-  position = static_cast<std::uint64_t>(at.QuadPart);
-  return 0;
-}
-
-int Truncate(FileHandle handle, std::uint64_t size) {
-  const HANDLE file = ToHandle(handle);
-  if (!IsDiskFile(file)) return ERROR_SEEK_ON_DEVICE;
-  // SetEndOfFile cuts at the file pointer; the pointer is put back after,
-  // as cutting a file does not move it elsewhere.
-  LARGE_INTEGER was{};
-  if (!SetFilePointerEx(file, {}, &was, FILE_CURRENT)) return static_cast<int>(GetLastError());
-  LARGE_INTEGER at{};
-  at.QuadPart = static_cast<LONGLONG>(size);
-  int error_number = 0;
-  if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
-    error_number = static_cast<int>(GetLastError());
-  }
-  SetFilePointerEx(file, was, nullptr, FILE_BEGIN);
-  return error_number;
-}
-
-int FileSize(FileHandle handle, std::uint64_t& size) {
-  size = 0;
-  int error_number = 0;
-  if (Faulted(FileOp::kSize, error_number)) return error_number;
-  const HANDLE file = ToHandle(handle);
-  SetLastError(NO_ERROR);
-  const DWORD type = GetFileType(file);
-  if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) {
-    return static_cast<int>(GetLastError());
-  }
-  if (type != FILE_TYPE_DISK) {
-    size = kUnknownSize;
-    return 0;
-  }
-  LARGE_INTEGER bytes;
-  if (!GetFileSizeEx(file, &bytes)) return static_cast<int>(GetLastError());
-  size = bytes.QuadPart < 0 ? 0 : static_cast<std::uint64_t>(bytes.QuadPart);
-  return 0;
-}
-
-int Close(FileHandle handle) {
-  int error_number = 0;
-  const bool faulted = Faulted(FileOp::kClose, error_number);
-  if (!CloseHandle(ToHandle(handle)) && !faulted) return static_cast<int>(GetLastError());
-  return faulted ? error_number : 0;
+int IoErrorNumber() {
+  return ERROR_IO_DEVICE;
 }
 
 }  // namespace tessellog::platform

@@ -7,7 +7,9 @@
 namespace tessellog::platform {
 
 enum class ErrorKind {
-  kNotFound,    // no such file, or a folder of its path is missing
+  kNotFound,        // no such file, or a folder of its path is missing (POSIX)
+  kFileNotFound,    // no such file in its folder (Windows)
+  kFolderNotFound,  // a folder of its path is missing (Windows)
   kNotAFolder,  // a part of the path is no folder
   kNameTooLong,
   kLinkLoop,  // too many symbolic links
@@ -19,6 +21,10 @@ enum class ErrorKind {
   kQuotaExceeded,
   kBusy,      // in use: the log itself, a running program
   kLocked,    // held by another handle
+  // Held by another handle, which the system refuses as access (Windows'
+  // share modes).
+  kShareRefused,
+  kInvalidName,  // a name the system does not allow (Windows)
   kNoDevice,  // a device or FIFO end that is not there
   kOther,
 };

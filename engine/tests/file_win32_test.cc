@@ -19,9 +19,11 @@
 #include "error.h"
 #include "log_reader.h"
 #include "output_file.h"
-#include "platform_file.h"
-#include "table_format.h"
-#include "test_support.h"
+#include "file.h"
+#include "file_contents.h"
+#include "log_bytes.h"
+#include "recording_reporter.h"
+#include "scratch_folder.h"
 
 namespace tessellog {
 namespace {
@@ -36,7 +38,7 @@ using testing::Record4;
 using testing::RecordingReporter;
 using testing::RunConvert;
 using testing::RunResult;
-using testing::TempDir;
+using testing::ScratchFolder;
 using testing::WriteFile;
 
 std::wstring Wide(const std::string& utf8) {
@@ -62,7 +64,7 @@ Bytes SomeRecords(int count) {
 }
 
 TEST(Win32Files, OutputThatIsTheLogByAnyWindowsSpellingIsRefused) {
-  TempDir dir;
+  ScratchFolder dir;
   const Bytes log = SomeRecords(50);
   const std::string log_path = dir.Path("log.bin");
   WriteFile(log_path, log);
@@ -94,7 +96,7 @@ TEST(Win32Files, OutputThatIsTheLogByAnyWindowsSpellingIsRefused) {
 // also compares volume and file index, which holds for a log handle that
 // shares writing too.
 TEST(Win32Files, SameFileIsFoundByVolumeAndIndexBeforeAnythingIsEmptied) {
-  TempDir dir;
+  ScratchFolder dir;
   const Bytes log = SomeRecords(50);
   const std::string log_path = dir.Path("log.bin");
   WriteFile(log_path, log);
@@ -107,7 +109,7 @@ TEST(Win32Files, SameFileIsFoundByVolumeAndIndexBeforeAnythingIsEmptied) {
   for (const std::string& out : {log_path, dir.Path("LOG.bin"), dir.Path("hard.txt")}) {
     const int handles = OpenDescriptorCount();
     platform::FileHandle handle = platform::kNoFile;
-    EXPECT_EQ(platform::CreateForWriting(out, must_differ, handle), ERROR_BUSY) << out;
+    EXPECT_EQ(platform::SystemFiles().CreateForWriting(out, must_differ, handle), ERROR_BUSY) << out;
     EXPECT_EQ(handle, platform::kNoFile) << out;
     EXPECT_EQ(OpenDescriptorCount(), handles) << out;
     EXPECT_EQ(ReadFile(log_path), std::string(log.begin(), log.end())) << out;
@@ -115,14 +117,14 @@ TEST(Win32Files, SameFileIsFoundByVolumeAndIndexBeforeAnythingIsEmptied) {
   // Another file is created and emptied as usual.
   WriteFile(dir.Path("other.txt"), Bytes(10, 'x'));
   platform::FileHandle handle = platform::kNoFile;
-  ASSERT_EQ(platform::CreateForWriting(dir.Path("other.txt"), must_differ, handle), 0);
-  EXPECT_EQ(platform::Close(handle), 0);
+  ASSERT_EQ(platform::SystemFiles().CreateForWriting(dir.Path("other.txt"), must_differ, handle), 0);
+  EXPECT_EQ(platform::SystemFiles().Close(handle), 0);
   EXPECT_EQ(ReadFile(dir.Path("other.txt")), "");
   CloseHandle(held);
 }
 
 TEST(Win32Files, LogHeldByAWriterCannotBeOpenedOneHeldByAReaderCan) {
-  TempDir dir;
+  ScratchFolder dir;
   const std::string log_path = dir.Path("log.bin");
   WriteFile(log_path, SomeRecords(3));
   struct Case {
@@ -156,7 +158,7 @@ TEST(Win32Files, LogHeldByAWriterCannotBeOpenedOneHeldByAReaderCan) {
 
 // While a run goes on, others may read both files but write neither.
 TEST(Win32Files, DuringARunOthersMayReadBothFilesButWriteNeither) {
-  TempDir dir;
+  ScratchFolder dir;
   const std::string log_path = dir.Path("log.bin"), out_path = dir.Path("out.txt");
   WriteFile(log_path, SomeRecords(250));
   class ProbingReporter : public RecordingReporter {
@@ -189,7 +191,7 @@ TEST(Win32Files, DuringARunOthersMayReadBothFilesButWriteNeither) {
 // Names as the engine takes them, UTF-8, put together without the
 // narrow-text conversions of std::filesystem.
 TEST(Win32Files, NamesAreUtf8AndReachTheWideCalls) {
-  TempDir dir;
+  ScratchFolder dir;
   const std::string stem = dir.Path("") +
                            "Gr\xC3\xBC\xC3\x9F"
                            "e \xE2\x98\x83";
@@ -213,7 +215,7 @@ TEST(Win32Files, NamesAreUtf8AndReachTheWideCalls) {
 }
 
 TEST(Win32Files, NameThatIsNotUtf8OpensNothing) {
-  TempDir dir;
+  ScratchFolder dir;
   WriteFile(dir.Path("log.bin"), SomeRecords(3));
   for (const std::string& bad : {std::string("\xFF.bin"), std::string("\xC3"),
                                  std::string("a\0b", 3), std::string("\xED\xA0\x80")}) {
@@ -256,7 +258,7 @@ TEST(Win32Files, NamedPipeIsReadToItsEnd) {
 }
 
 TEST(Win32Files, TableIntoTheNullDevice) {
-  TempDir dir;
+  ScratchFolder dir;
   WriteFile(dir.Path("log.bin"), SomeRecords(2000));
   RecordingReporter reporter;
   EXPECT_NO_THROW(Convert(DefaultSettings(dir.Path("log.bin"), "NUL"), reporter));
@@ -267,7 +269,7 @@ TEST(Win32Files, TableIntoTheNullDevice) {
 // writes in place, one that may only append (FILE_APPEND_DATA, as some
 // shells hand over standard output for >>) and a device.
 TEST(Win32Files, WritePositionAndTruncateFollowTheHandle) {
-  TempDir dir;
+  ScratchFolder dir;
   const std::string name = dir.Path("table.txt");
   const std::string before = "earlier table\r\n";
   WriteFile(name, Bytes(before.begin(), before.end()));
@@ -276,13 +278,13 @@ TEST(Win32Files, WritePositionAndTruncateFollowTheHandle) {
   std::uint64_t position = 0;
 
   platform::FileHandle in_place = platform::kNoFile;
-  ASSERT_EQ(platform::CreateForWriting(name, platform::kNoFile, in_place), 0);
-  ASSERT_EQ(platform::Write(in_place, row.data(), row.size(), written), 0);
+  ASSERT_EQ(platform::SystemFiles().CreateForWriting(name, platform::kNoFile, in_place), 0);
+  ASSERT_EQ(platform::SystemFiles().Write(in_place, row.data(), row.size(), written), 0);
   EXPECT_EQ(written, row.size());
-  ASSERT_EQ(platform::WritePosition(in_place, position), 0);
+  ASSERT_EQ(platform::SystemFiles().WritePosition(in_place, position), 0);
   EXPECT_EQ(position, row.size());
-  ASSERT_EQ(platform::Truncate(in_place, 3), 0);
-  ASSERT_EQ(platform::Close(in_place), 0);
+  ASSERT_EQ(platform::SystemFiles().Truncate(in_place, 3), 0);
+  ASSERT_EQ(platform::SystemFiles().Close(in_place), 0);
   EXPECT_EQ(ReadFile(name), "row");
 
   WriteFile(name, Bytes(before.begin(), before.end()));
@@ -291,29 +293,29 @@ TEST(Win32Files, WritePositionAndTruncateFollowTheHandle) {
                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(appending, INVALID_HANDLE_VALUE);
   const auto handle = reinterpret_cast<platform::FileHandle>(appending);
-  ASSERT_EQ(platform::WritePosition(handle, position), 0);
+  ASSERT_EQ(platform::SystemFiles().WritePosition(handle, position), 0);
   EXPECT_EQ(position, before.size()) << "the file's end, not the handle's pointer";
-  ASSERT_EQ(platform::Write(handle, row.data(), row.size(), written), 0);
-  ASSERT_EQ(platform::WritePosition(handle, position), 0);
+  ASSERT_EQ(platform::SystemFiles().Write(handle, row.data(), row.size(), written), 0);
+  ASSERT_EQ(platform::SystemFiles().WritePosition(handle, position), 0);
   EXPECT_EQ(position, before.size() + row.size());
-  ASSERT_EQ(platform::Close(handle), 0);
+  ASSERT_EQ(platform::SystemFiles().Close(handle), 0);
   EXPECT_EQ(ReadFile(name), before + row);
 
   platform::FileHandle device = platform::kNoFile;
-  ASSERT_EQ(platform::CreateForWriting("NUL", platform::kNoFile, device), 0);
-  EXPECT_NE(platform::WritePosition(device, position), 0);
-  EXPECT_NE(platform::Truncate(device, 0), 0);
-  EXPECT_EQ(platform::Close(device), 0);
+  ASSERT_EQ(platform::SystemFiles().CreateForWriting("NUL", platform::kNoFile, device), 0);
+  EXPECT_NE(platform::SystemFiles().WritePosition(device, position), 0);
+  EXPECT_NE(platform::SystemFiles().Truncate(device, 0), 0);
+  EXPECT_EQ(platform::SystemFiles().Close(device), 0);
 }
 
 // The name of a folder where a file is wanted gives its own number, so
 // that the converter can say what is wrong.
 TEST(Win32Files, FolderIsNoFile) {
-  TempDir dir;
+  ScratchFolder dir;
   std::filesystem::create_directory(dir.Path("folder"));
   platform::FileHandle handle = platform::kNoFile;
-  EXPECT_EQ(platform::OpenForReading(dir.Path("folder"), handle), 336);  // not for a directory
-  EXPECT_EQ(platform::CreateForWriting(dir.Path("folder"), platform::kNoFile, handle), 336);
+  EXPECT_EQ(platform::SystemFiles().OpenForReading(dir.Path("folder"), handle), 336);  // not for a directory
+  EXPECT_EQ(platform::SystemFiles().CreateForWriting(dir.Path("folder"), platform::kNoFile, handle), 336);
   EXPECT_EQ(handle, platform::kNoFile);
 }
 
@@ -326,7 +328,7 @@ TEST(Win32Files, FullDiskKeepsEveryWholeRowThatFitted) {
   if (small == nullptr || *small == '\0') GTEST_SKIP() << "TESSELLOG_SMALL_DISK not set";
   ULARGE_INTEGER room{};
   ASSERT_TRUE(GetDiskFreeSpaceExW(Wide(small).c_str(), &room, nullptr, nullptr));
-  TempDir dir;
+  ScratchFolder dir;
   WriteFile(dir.Path("log.bin"), SomeRecords(20000));  // about 900 KB of rows
   const std::string out = std::string(small) + "\\out-" + std::to_string(GetCurrentProcessId());
   ConvertSettings settings = DefaultSettings(dir.Path("log.bin"), out);
@@ -350,7 +352,7 @@ TEST(Win32Files, FullDiskKeepsEveryWholeRowThatFitted) {
 TEST(Win32Files, AppendedTableOnAFullDiskKeepsWhatTheFileHeld) {
   const char* small = std::getenv("TESSELLOG_SMALL_DISK");
   if (small == nullptr || *small == '\0') GTEST_SKIP() << "TESSELLOG_SMALL_DISK not set";
-  TempDir dir;
+  ScratchFolder dir;
   WriteFile(dir.Path("log.bin"), SomeRecords(20000));
   ConvertSettings settings = DefaultSettings(dir.Path("log.bin"), dir.Path("full.txt"));
   const std::string full = RunConvert(settings).output;
@@ -365,7 +367,8 @@ TEST(Win32Files, AppendedTableOnAFullDiskKeepsWhatTheFileHeld) {
   RecordingReporter reporter;
   std::string error;
   try {
-    Convert(settings, reporter, platform::kNoFile, reinterpret_cast<platform::FileHandle>(table));
+    Convert(settings, reporter, platform::SystemFiles(), platform::File(),
+            platform::File(reinterpret_cast<platform::FileHandle>(table)));
   } catch (const Error& e) {
     error = e.what();
   }
