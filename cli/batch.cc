@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "file_names.h"
+#include "path_names.h"
 #include "shown_name.h"
 #include "system.h"
-#include "path_names.h"
 
 namespace tessellog::cli {
 namespace {

@@ -20,12 +20,12 @@
 #include "io_failure.h"
 #include "key_store.h"
 #include "log_record.h"
+#include "path_names.h"
 #include "progress.h"
 #include "saved_settings.h"
 #include "shown_name.h"
 #include "system.h"
 #include "trip.h"
-#include "path_names.h"
 
 namespace {
 

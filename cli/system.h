@@ -1,7 +1,7 @@
 // What tessellog-convert needs from the operating system beyond the file
-// layer: its arguments, the standard streams, the clock and its modules. system_posix.cc and system_win32.cc implement it, one
-// chosen by the build. No other file of the converter calls the system
-// directly.
+// layer: its arguments, the standard streams, the clock and its modules.
+// system_posix.cc and system_win32.cc implement it, one chosen by the build.
+// No other file of the converter calls the system directly.
 #pragma once
 
 #include <string>

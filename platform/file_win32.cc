@@ -124,7 +124,8 @@ class Win32Files final : public FileSystem {
     return 0;
   }
 
-  int CreateForWriting(const std::string& name, FileHandle must_differ, FileHandle& handle) override {
+  int CreateForWriting(const std::string& name, FileHandle must_differ,
+                       FileHandle& handle) override {
     // OPEN_ALWAYS, not CREATE_ALWAYS: the file may turn out to be the log
     // itself, and must not be emptied before that is ruled out.
     handle = kNoFile;

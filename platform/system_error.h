@@ -10,7 +10,7 @@ enum class ErrorKind {
   kNotFound,        // no such file, or a folder of its path is missing (POSIX)
   kFileNotFound,    // no such file in its folder (Windows)
   kFolderNotFound,  // a folder of its path is missing (Windows)
-  kNotAFolder,  // a part of the path is no folder
+  kNotAFolder,      // a part of the path is no folder
   kNameTooLong,
   kLinkLoop,  // too many symbolic links
   kIsFolder,
@@ -19,13 +19,13 @@ enum class ErrorKind {
   kReadOnly,      // a read-only file system
   kDiskFull,
   kQuotaExceeded,
-  kBusy,      // in use: the log itself, a running program
-  kLocked,    // held by another handle
+  kBusy,    // in use: the log itself, a running program
+  kLocked,  // held by another handle
   // Held by another handle, which the system refuses as access (Windows'
   // share modes).
   kShareRefused,
   kInvalidName,  // a name the system does not allow (Windows)
-  kNoDevice,  // a device or FIFO end that is not there
+  kNoDevice,     // a device or FIFO end that is not there
   kOther,
 };
 

@@ -21,8 +21,8 @@ ScratchFolder::ScratchFolder() {
   const std::filesystem::path base = std::filesystem::temp_directory_path();
   for (unsigned long attempt = GetTickCount();; ++attempt) {
     const std::filesystem::path folder =
-        base / ("tessellog-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-                std::to_string(attempt));
+        base /
+        ("tessellog-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt));
     if (std::filesystem::create_directory(folder)) {
       path_ = folder.string();
       break;

@@ -306,8 +306,7 @@ TEST(ConvertBinary, NamesTheCauseOfAFailedOpenOrCreate) {
   // A table that another run writes at the same time.
   platform::FileHandle handle = platform::kNoFile;
   ASSERT_EQ(
-      platform::SystemFiles().CreateForWriting(dir.Path("held.txt"), platform::kNoFile, handle),
-      0);
+      platform::SystemFiles().CreateForWriting(dir.Path("held.txt"), platform::kNoFile, handle), 0);
   platform::File held(handle);
   const Outcome busy = RunConverter(dir, {"-q", "-o", "held.txt", "trip.bin"});
   held.Close();

@@ -17,12 +17,13 @@
 
 #include "convert.h"
 #include "error.h"
-#include "log_reader.h"
-#include "output_file.h"
 #include "file.h"
 #include "file_contents.h"
 #include "log_bytes.h"
+#include "log_reader.h"
+#include "output_file.h"
 #include "recording_reporter.h"
+#include "row_formatter.h"
 #include "scratch_folder.h"
 
 namespace tessellog {
@@ -109,7 +110,8 @@ TEST(Win32Files, SameFileIsFoundByVolumeAndIndexBeforeAnythingIsEmptied) {
   for (const std::string& out : {log_path, dir.Path("LOG.bin"), dir.Path("hard.txt")}) {
     const int handles = OpenDescriptorCount();
     platform::FileHandle handle = platform::kNoFile;
-    EXPECT_EQ(platform::SystemFiles().CreateForWriting(out, must_differ, handle), ERROR_BUSY) << out;
+    EXPECT_EQ(platform::SystemFiles().CreateForWriting(out, must_differ, handle), ERROR_BUSY)
+        << out;
     EXPECT_EQ(handle, platform::kNoFile) << out;
     EXPECT_EQ(OpenDescriptorCount(), handles) << out;
     EXPECT_EQ(ReadFile(log_path), std::string(log.begin(), log.end())) << out;
@@ -117,7 +119,8 @@ TEST(Win32Files, SameFileIsFoundByVolumeAndIndexBeforeAnythingIsEmptied) {
   // Another file is created and emptied as usual.
   WriteFile(dir.Path("other.txt"), Bytes(10, 'x'));
   platform::FileHandle handle = platform::kNoFile;
-  ASSERT_EQ(platform::SystemFiles().CreateForWriting(dir.Path("other.txt"), must_differ, handle), 0);
+  ASSERT_EQ(platform::SystemFiles().CreateForWriting(dir.Path("other.txt"), must_differ, handle),
+            0);
   EXPECT_EQ(platform::SystemFiles().Close(handle), 0);
   EXPECT_EQ(ReadFile(dir.Path("other.txt")), "");
   CloseHandle(held);
@@ -249,7 +252,7 @@ TEST(Win32Files, NamedPipeIsReadToItsEnd) {
   ASSERT_EQ(reader.Open(name, 4), 0);
   int count = 0;
   do {
-    EXPECT_EQ(reader.ReadRecord(), DecodeRecord(&records[count * 4], 4)) << count;
+    EXPECT_EQ(DecodeRecord(reader.TakeRecord(), 4), DecodeRecord(&records[count * 4], 4)) << count;
     ++count;
   } while (!reader.AtEnd());
   reader.Close();
@@ -314,8 +317,10 @@ TEST(Win32Files, FolderIsNoFile) {
   ScratchFolder dir;
   std::filesystem::create_directory(dir.Path("folder"));
   platform::FileHandle handle = platform::kNoFile;
-  EXPECT_EQ(platform::SystemFiles().OpenForReading(dir.Path("folder"), handle), 336);  // not for a directory
-  EXPECT_EQ(platform::SystemFiles().CreateForWriting(dir.Path("folder"), platform::kNoFile, handle), 336);
+  EXPECT_EQ(platform::SystemFiles().OpenForReading(dir.Path("folder"), handle),
+            336);  // not for a directory
+  EXPECT_EQ(platform::SystemFiles().CreateForWriting(dir.Path("folder"), platform::kNoFile, handle),
+            336);
   EXPECT_EQ(handle, platform::kNoFile);
 }
 
