@@ -2,13 +2,7 @@
 // process's standard handles, which the C runtime's streams write through;
 // identities of files are volume serial number and file index, as in the
 // file layer.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "windows_api.h"
 // after <windows.h>, which they need
 #include <shellapi.h>
 
@@ -65,6 +59,15 @@ std::string Utf8(const wchar_t* wide) {
   WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), length, nullptr, nullptr);
   text.pop_back();  // the terminating zero
   return text;
+}
+
+// A handle to the file or folder of that name that asks no access, for
+// questions about the file only: a name that another program holds is
+// still found. INVALID_HANDLE_VALUE when there is none (or no name).
+HANDLE OpenForQuestions(const std::wstring& wide) {
+  if (wide.empty()) return INVALID_HANDLE_VALUE;
+  return CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 // The console's settings as the program found them, given back at exit.
@@ -156,11 +159,7 @@ bool SameFile(Stream a, Stream b) {
 
 bool IsFile(Stream stream, const std::string& name) {
   const std::wstring wide = Wide(name);
-  if (wide.empty()) return false;
-  // No access asked: a name that another program holds is still found.
-  const HANDLE file =
-      CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE file = OpenForQuestions(wide);
   if (file == INVALID_HANDLE_VALUE) return false;
   const HANDLE standard = StandardHandle(stream);
   Identity by_name, of_stream;
@@ -186,11 +185,7 @@ std::string ComparableName(const std::string& path) {
 }
 
 bool HasOtherNames(const std::string& name) {
-  const std::wstring wide = Wide(name);
-  if (wide.empty()) return false;
-  const HANDLE file =
-      CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE file = OpenForQuestions(Wide(name));
   if (file == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
   const bool linked = GetFileInformationByHandle(file, &info) && info.nNumberOfLinks > 1;

@@ -12,13 +12,7 @@
 // the open log" rule is checked once more by volume serial number and file
 // index before the output is emptied, so it holds whatever name leads to
 // the file.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "windows_api.h"
 
 #include <string>
 

@@ -4,13 +4,7 @@
 // rewrite the names of its constants; this file uses only the macros.
 #include "key_store.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "windows_api.h"
 
 #include <string>
 #include <utility>

@@ -3,10 +3,7 @@
 #ifdef _WIN32
 // After key_store.h (through key_values.h): <windows.h> defines REG_SZ and
 // its kin as macros.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "windows_api.h"
 #endif
 
 #include <algorithm>

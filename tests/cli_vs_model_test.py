@@ -5,15 +5,14 @@ usage: cli_vs_model_test.py CONVERTER [CASES] [SEED]
 """
 
 import os
-import random
 import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 from log_record import encode_record  # noqa: E402
+from random_cases import random_cases  # noqa: E402
 from reference_model import COLUMNS, Settings, cli_arguments, convert  # noqa: E402
 
 MONTH_LENGTHS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31]
@@ -100,56 +99,51 @@ def main():
     converter = sys.argv[1]
     cases = int(sys.argv[2]) if len(sys.argv) > 2 else 400
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 20261217
-    rng = random.Random(seed)
     failures = 0
     refusals = 0
-    with tempfile.TemporaryDirectory() as folder:
-        log_name = os.path.join(folder, "log.bin")
-        out_name = os.path.join(folder, "out.txt")
-        for case in range(cases):
-            s = random_settings(rng)
-            data = random_log(rng, s)
-            with open(log_name, "wb") as f:
-                f.write(data)
-            if os.path.exists(out_name):
-                os.remove(out_name)
-            # 5-byte records are the converter's default.
-            record_size = [] if s.temp16 else ["--8bit-temp"]
-            args = [converter, *cli_arguments(s), *record_size, "-o", out_name, log_name]
-            result = subprocess.run(args, capture_output=True)
-            if refused(s):
-                refusals += 1
-                if result.returncode != 2 or os.path.exists(out_name):
-                    failures += 1
-                    print("case %d: not refused, exit status %d\n  args: %s"
-                          % (case, result.returncode, " ".join(args[1:-3])))
-                continue
-            problems = []
-            expected, error = convert(data, s)
-            if not os.path.exists(out_name):
+
+    def make_case(rng):
+        s = random_settings(rng)
+        return s, random_log(rng, s)
+
+    for case, s, data, log_name, out_name in random_cases(cases, seed, make_case):
+        # 5-byte records are the converter's default.
+        record_size = [] if s.temp16 else ["--8bit-temp"]
+        args = [converter, *cli_arguments(s), *record_size, "-o", out_name, log_name]
+        result = subprocess.run(args, capture_output=True)
+        if refused(s):
+            refusals += 1
+            if result.returncode != 2 or os.path.exists(out_name):
                 failures += 1
-                print("case %d: no table; exit status %d, stderr %r\n  args: %s"
-                      % (case, result.returncode, result.stderr, " ".join(args[1:-3])))
-                continue
-            with open(out_name, "rb") as f:
-                actual = f.read()
-            if actual != expected:
-                a, e = actual.split(b"\r\n"), expected.split(b"\r\n")
-                first = next((i for i in range(min(len(a), len(e))) if a[i] != e[i]), None)
-                problems.append("output differs (lines %d vs %d; first differing line %s: %r vs %r)"
-                                % (len(a), len(e), first, a[first] if first is not None else None,
-                                   e[first] if first is not None else None))
-            want_status = 1 if error else 0
-            if result.returncode != want_status:
-                problems.append("exit status %d, expected %d" % (result.returncode, want_status))
-            if error and (error + ".").encode() not in result.stderr:
-                problems.append("stderr %r lacks %r" % (result.stderr, error + "."))
-            if problems:
-                failures += 1
-                print("case %d: %s\n  args: %s\n  log bytes: %d" % (case, "; ".join(problems),
-                      " ".join(args[1:-3]), len(data)))
-                if failures >= 10:
-                    break
+                print("case %d: not refused, exit status %d\n  args: %s"
+                      % (case, result.returncode, " ".join(args[1:-3])))
+            continue
+        problems = []
+        expected, error = convert(data, s)
+        if not os.path.exists(out_name):
+            failures += 1
+            print("case %d: no table; exit status %d, stderr %r\n  args: %s"
+                  % (case, result.returncode, result.stderr, " ".join(args[1:-3])))
+            continue
+        with open(out_name, "rb") as f:
+            actual = f.read()
+        if actual != expected:
+            a, e = actual.split(b"\r\n"), expected.split(b"\r\n")
+            first = next((i for i in range(min(len(a), len(e))) if a[i] != e[i]), None)
+            problems.append("output differs (lines %d vs %d; first differing line %s: %r vs %r)"
+                            % (len(a), len(e), first, a[first] if first is not None else None,
+                               e[first] if first is not None else None))
+        want_status = 1 if error else 0
+        if result.returncode != want_status:
+            problems.append("exit status %d, expected %d" % (result.returncode, want_status))
+        if error and (error + ".").encode() not in result.stderr:
+            problems.append("stderr %r lacks %r" % (result.stderr, error + "."))
+        if problems:
+            failures += 1
+            print("case %d: %s\n  args: %s\n  log bytes: %d" % (case, "; ".join(problems),
+                  " ".join(args[1:-3]), len(data)))
+            if failures >= 10:
+                break
     if failures:
         print("%d failing cases" % failures)
         return 1

@@ -27,10 +27,7 @@
 
 #ifdef _WIN32
 // After key_store.h: <windows.h> defines REG_SZ and its kin as macros.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "windows_api.h"
 #endif
 
 namespace tessellog {

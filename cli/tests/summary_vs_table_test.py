@@ -6,10 +6,11 @@ usage: summary_vs_table_test.py CONVERTER [CASES] [SEED]
 """
 
 import os
-import random
 import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
+from random_cases import random_cases  # noqa: E402
 
 MONTH_LENGTHS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31]
 
@@ -152,43 +153,40 @@ def main():
     converter = sys.argv[1]
     cases = int(sys.argv[2]) if len(sys.argv) > 2 else 120
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 16
-    rng = random.Random(seed)
     failures = 0
-    with tempfile.TemporaryDirectory() as folder:
-        log = os.path.join(folder, "log.bin")
-        table = os.path.join(folder, "log.txt")
-        for case in range(cases):
-            s = random_settings(rng)
-            data = random_log(rng, s)
-            with open(log, "wb") as f:
-                f.write(data)
-            args = [converter, *arguments(s), "-o", table, log]
-            result = subprocess.run(args, capture_output=True)
-            if result.returncode not in (0, 1):
-                print("case %d: exit status %d: %s" % (case, result.returncode, result.stderr))
-                failures += 1
-                continue
-            with open(table, "rb") as f:
-                expected = figures_of_table(f.read(), s)
-            actual = summary_figures(result.stdout.decode("utf-8"))
-            problems = []
-            if result.returncode == 1 and expected["Verwendete Sätze"] == "0":
-                # A run that failed before its first row has nothing to sum up.
-                if result.stdout:
-                    problems.append("a summary of nothing: %r" % result.stdout)
-                expected = {}
-            for label, value in expected.items():
-                if actual.get(label) != value:
-                    problems.append("%s: %r, table says %r" % (label, actual.get(label), value))
-            if result.returncode == 1 and expected.get("Verwendete Sätze", "0") != "0":
-                if "(nur die Sätze bis zum Fehler)" not in result.stdout.decode("utf-8"):
-                    problems.append("a failed run's summary does not say so")
-            if problems:
-                failures += 1
-                print("case %d: %s\n  args: %s\n  log bytes: %d"
-                      % (case, "; ".join(problems), " ".join(args[1:-3]), len(data)))
-                if failures >= 10:
-                    break
+
+    def make_case(rng):
+        s = random_settings(rng)
+        return s, random_log(rng, s)
+
+    for case, s, data, log, table in random_cases(cases, seed, make_case, table_basename="log.txt"):
+        args = [converter, *arguments(s), "-o", table, log]
+        result = subprocess.run(args, capture_output=True)
+        if result.returncode not in (0, 1):
+            print("case %d: exit status %d: %s" % (case, result.returncode, result.stderr))
+            failures += 1
+            continue
+        with open(table, "rb") as f:
+            expected = figures_of_table(f.read(), s)
+        actual = summary_figures(result.stdout.decode("utf-8"))
+        problems = []
+        if result.returncode == 1 and expected["Verwendete Sätze"] == "0":
+            # A run that failed before its first row has nothing to sum up.
+            if result.stdout:
+                problems.append("a summary of nothing: %r" % result.stdout)
+            expected = {}
+        for label, value in expected.items():
+            if actual.get(label) != value:
+                problems.append("%s: %r, table says %r" % (label, actual.get(label), value))
+        if result.returncode == 1 and expected.get("Verwendete Sätze", "0") != "0":
+            if "(nur die Sätze bis zum Fehler)" not in result.stdout.decode("utf-8"):
+                problems.append("a failed run's summary does not say so")
+        if problems:
+            failures += 1
+            print("case %d: %s\n  args: %s\n  log bytes: %d"
+                  % (case, "; ".join(problems), " ".join(args[1:-3]), len(data)))
+            if failures >= 10:
+                break
     if failures:
         print("%d failing cases" % failures)
         return 1
