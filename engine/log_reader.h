@@ -14,7 +14,7 @@
 namespace tessellog {
 
 // Reads records in file order. The file is opened for reading only and is
-// never created, written or truncated. ReadRecord, SkipRecord, AtEnd and
+// never created, written or truncated. TakeRecord, AtEnd and
 // Close throw IoFailure; after a failed read no further read is made and the
 // bytes of the incomplete record are lost. Memory use is the buffer alone.
 class LogReader {
