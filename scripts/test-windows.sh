@@ -72,4 +72,8 @@ cmake -S . -B "$WINDOWS_BUILD_DIR" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" 
   -DGTest_DIR="$GTEST_PREFIX/lib/cmake/GTest" -DTESSELLOG_OTHER_CONVERTER="$LINUX_CONVERTER" \
   "$@" >/dev/null
 cmake --build "$WINDOWS_BUILD_DIR"
-ctest --test-dir "$WINDOWS_BUILD_DIR" --output-on-failure -j"$(nproc)"
+# One test at a time, and a failed one once more: Wine's server has been
+# seen to crash under several busy programs at once (every program then
+# fails or is refused its pass), which says nothing of the code under test;
+# a fault of the code fails the second time too.
+ctest --test-dir "$WINDOWS_BUILD_DIR" --output-on-failure -j1 --repeat until-pass:2
