@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <optional>
 
 namespace tessellog::cli {
 namespace {
@@ -15,12 +14,6 @@ constexpr Color kTransportColor{203, 235, 197};
 constexpr Color kTextColor{34, 34, 34};
 constexpr Color kFrameColor{110, 110, 110};
 constexpr Color kGridColor{228, 228, 228};
-
-// Length in characters, which is what the width estimates count.
-double Characters(std::string_view text) {
-  return static_cast<double>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
 
 std::string NumberText(double value, int decimals, std::string_view separator) {
   char digits[64];
@@ -117,95 +110,6 @@ struct Panel {
 
 ChartSeries SeriesOf(const ConvertSettings& settings) {
   return {settings.IncludeTemp, settings.IncludeLum, settings.IncludeShocks, settings.IncludeTrans};
-}
-
-std::vector<double> AxisScale::Values() const {
-  std::vector<double> values;
-  const auto count = static_cast<int>(std::lround((high - low) / step));
-  for (int i = 0; i <= count; ++i) values.push_back(low + step * i);
-  return values;
-}
-
-AxisScale NiceScale(double low, double high, int count, bool whole_numbers) {
-  if (!(high > low)) high = low + (whole_numbers ? 1 : 0.5);
-  const double raw = (high - low) / std::max(count, 1);
-  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-  const double normal = raw / magnitude;
-  double step = (normal <= 1 ? 1 : normal <= 2 ? 2 : normal <= 5 ? 5 : 10) * magnitude;
-  if (whole_numbers) step = std::max(step, 1.0);
-  AxisScale scale;
-  scale.step = step;
-  scale.low = std::floor(low / step + 1e-9) * step;
-  scale.high = std::ceil(high / step - 1e-9) * step;
-  if (scale.high <= scale.low) scale.high = scale.low + step;
-  scale.decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
-  return scale;
-}
-
-std::vector<TimeMark> TimeMarks(const Trip& trip, double pixels, double char_width, double gap) {
-  std::vector<TimeMark> marks;
-  const std::int64_t step = trip.Step();
-  const double duration = static_cast<double>(trip.Rows()) * static_cast<double>(step);
-  if (duration <= 0) return marks;
-  const ConvertSettings& settings = trip.Settings();
-  const LogClock start = trip.First();
-  // Intervals in seconds up to two weeks, then in months.
-  constexpr std::int64_t kSeconds[] = {5,     10,    15,     30,     60,     120,   300,
-                                       600,   900,   1800,   3600,   7200,   10800, 21600,
-                                       43200, 86400, 172800, 604800, 1209600};
-  constexpr int kMonths[] = {1, 2, 3, 6, 12, 24, 60, 120, 600};
-  const auto label = [&](const LogClock& clock, std::int64_t interval) {
-    return interval >= 86400 ? ClockText(settings, clock, true, false, false)
-                             : ClockText(settings, clock, true, true, interval < 60);
-  };
-  // One label more than the intervals: the marks at both ends may come with
-  // their labels pushed inwards, to stay inside the picture.
-  const auto fits = [&](double count, std::int64_t interval) {
-    const double width = Characters(label(start, interval)) * char_width + gap;
-    return (count + 1) * width <= pixels;
-  };
-  std::optional<std::int64_t> interval;
-  for (const std::int64_t candidate : kSeconds) {
-    if (candidate >= step && fits(duration / static_cast<double>(candidate), candidate)) {
-      interval = candidate;
-      break;
-    }
-  }
-  const auto in_range = [&](std::int64_t seconds) {
-    return static_cast<double>(seconds) <= duration;
-  };
-  if (interval) {
-    // Marks at the clock's round values, or at midnights: every interval
-    // below a day divides it.
-    const std::int64_t unit = std::min<std::int64_t>(*interval, 86400);
-    const std::int64_t first = (unit - start.TimeOfDay % unit) % unit;
-    LogClock clock = ClockAfter(start, first);
-    for (std::int64_t t = first; in_range(t); t += *interval) {
-      marks.push_back({static_cast<double>(t), label(clock, *interval)});
-      for (std::int64_t left = *interval; left > 0; left -= 86400) {
-        clock.Advance(std::min<std::int64_t>(left, 86400));
-      }
-    }
-    return marks;
-  }
-  // Months: the first days of every m-th month, found by walking the days.
-  int months = kMonths[std::size(kMonths) - 1];
-  for (const int candidate : kMonths) {
-    if (fits(duration / (candidate * 30.44 * 86400), 86400)) {
-      months = candidate;
-      break;
-    }
-  }
-  const std::int64_t first = (86400 - start.TimeOfDay % 86400) % 86400;
-  LogClock clock = ClockAfter(start, first);
-  for (std::int64_t t = first; in_range(t); t += 86400) {
-    if (clock.Day == 1 && (clock.Month - 1) % std::min(months, 12) == 0 &&
-        (months <= 12 || (clock.Month == 1 && clock.Year % (months / 12) == 0))) {
-      marks.push_back({static_cast<double>(t), label(clock, 86400)});
-    }
-    clock.Advance(86400);
-  }
-  return marks;
 }
 
 Drawing MakeChart(const Trip& trip, int width, int height, const std::string& name) {
@@ -448,101 +352,6 @@ Drawing MakeChart(const Trip& trip, int width, int height, const std::string& na
     if (!group->Empty()) drawing.groups.push_back(std::move(*group));
   }
   return drawing;
-}
-
-namespace {
-
-std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  std::string s = text;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  return s == "-0" ? "0" : s;
-}
-
-std::string ColorText(Color color) {
-  char text[16];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", color.r, color.g, color.b);
-  return text;
-}
-
-std::string Escaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
-std::string Opacity(const char* attribute, Color color) {
-  if (color.alpha == 255) return "";
-  return std::string(" ") + attribute + "=\"" + Number(color.alpha / 255.0) + "\"";
-}
-
-struct SvgShape {
-  std::string& out;
-  void operator()(const Polyline& line) const {
-    if (line.points.empty()) return;
-    out += "<polyline fill=\"none\" stroke=\"" + ColorText(line.color) + "\"" +
-           Opacity("stroke-opacity", line.color) + " stroke-width=\"" + Number(line.width) +
-           "\" stroke-linejoin=\"round\"" + (line.dashed ? " stroke-dasharray=\"4 3\"" : "") +
-           " points=\"";
-    for (std::size_t i = 0; i < line.points.size(); ++i) {
-      if (i > 0) out += ' ';
-      out += Number(line.points[i].x) + "," + Number(line.points[i].y);
-    }
-    out += "\"/>\n";
-  }
-  void operator()(const Rect& rect) const {
-    out += "<rect x=\"" + Number(rect.x) + "\" y=\"" + Number(rect.y) + "\" width=\"" +
-           Number(rect.width) + "\" height=\"" + Number(rect.height) + "\" fill=\"" +
-           ColorText(rect.fill) + "\"" + Opacity("fill-opacity", rect.fill) + "/>\n";
-  }
-  void operator()(const Text& text) const {
-    static constexpr const char* kAnchors[] = {"start", "middle", "end"};
-    out += "<text x=\"" + Number(text.x) + "\" y=\"" + Number(Baseline(text)) + "\" font-size=\"" +
-           Number(text.size) + "\"" + (text.bold ? " font-weight=\"bold\"" : "") +
-           " text-anchor=\"" + kAnchors[static_cast<int>(text.align)] + "\" fill=\"" +
-           ColorText(text.color) + "\">" + Escaped(text.text) + "</text>\n";
-  }
-};
-
-}  // namespace
-
-std::string SvgText(const Drawing& drawing) {
-  const std::string w = std::to_string(drawing.width), h = std::to_string(drawing.height);
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
-         "\" viewBox=\"0 0 " + w + " " + h + "\" font-family=\"" + Escaped(drawing.font) +
-         ", Arial, Helvetica, sans-serif\">\n";
-  out += "<rect width=\"" + w + "\" height=\"" + h + "\" fill=\"" + ColorText(drawing.background) +
-         "\"/>\n";
-  for (const Group& group : drawing.groups) {
-    out += "<g id=\"" + Escaped(group.name) + "\">\n";
-    const SvgShape shape{out};
-    for (const Rect& rect : group.rects) shape(rect);
-    for (const Polyline& line : group.lines) shape(line);
-    for (const Text& text : group.texts) shape(text);
-    out += "</g>\n";
-  }
-  out += "</svg>\n";
-  return out;
 }
 
 }  // namespace tessellog::cli

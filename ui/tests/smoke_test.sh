@@ -39,17 +39,37 @@ if [ "$desktop" = all ]; then
 fi
 
 if [ -z "${SMOKE_TEST_INSIDE_X:-}" ]; then
-  for tool in xvfb-run xwininfo xprop xdotool; do
+  for tool in Xvfb xwininfo xprop xdotool; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skipped: no $tool"; exit 77; }
   done
   if [ "$desktop" = openbox ]; then
     command -v openbox >/dev/null 2>&1 || { echo "skipped: no openbox"; exit 77; }
   fi
-  # xvfb-run -a takes the first free display from its start number on; two
-  # runs started together (the tests run in parallel) could both take the
-  # same one, so each starts its search at a number of its own.
-  SMOKE_TEST_INSIDE_X=1 exec xvfb-run -a -n $((100 + $$ % 500)) -s "-screen 0 1024x768x24" \
-    sh "$0" "$program" "$desktop"
+  # An X server of its own, on a display number that the server picks
+  # itself: runs started together never share one. (A search for a free
+  # number from outside, as xvfb-run -a makes, can give two runs the same
+  # one, and the first to end takes the display from under the other.)
+  xdir=$(mktemp -d)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$xdir/display" 2>"$xdir/log" &
+  xpid=$!
+  tries=0
+  until [ -s "$xdir/display" ]; do
+    tries=$((tries + 1))
+    if [ $tries -ge 600 ] || ! kill -0 "$xpid" 2>/dev/null; then
+      echo "Xvfb did not start"
+      cat "$xdir/log"
+      kill "$xpid" 2>/dev/null || true
+      rm -rf "$xdir"
+      exit 1
+    fi
+    sleep 0.1
+  done
+  code=0
+  DISPLAY=":$(cat "$xdir/display")" SMOKE_TEST_INSIDE_X=1 sh "$0" "$program" "$desktop" || code=$?
+  kill "$xpid" 2>/dev/null || true
+  wait "$xpid" 2>/dev/null || true
+  rm -rf "$xdir"
+  exit "$code"
 fi
 
 work=$(mktemp -d)
