@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "utf8.h"
+
 namespace tessellog::cli {
 namespace {
 
@@ -133,7 +135,8 @@ Drawing MakeChart(const Trip& trip, int width, int height, const std::string& na
   const auto widest = [&](const AxisScale& scale) {
     double chars = 0;
     for (double v : scale.Values()) {
-      chars = std::max(chars, Characters(NumberText(v, scale.decimals, separator)));
+      chars = std::max(
+          chars, static_cast<double>(CharacterCount(NumberText(v, scale.decimals, separator))));
     }
     return chars * char_width;
   };
@@ -293,7 +296,7 @@ Drawing MakeChart(const Trip& trip, int width, int height, const std::string& na
     Placed p{Text{x, bottom + 0.45 * font, mark.label, font, false, Text::Align::kMiddle,
                   Text::Anchor::kTop, kTextColor},
              0, 0, true};
-    const double label_width = Characters(mark.label) * char_width;
+    const double label_width = static_cast<double>(CharacterCount(mark.label)) * char_width;
     if (x - label_width / 2 < 2) {
       p.text.align = Text::Align::kStart;
       p.start = x;
@@ -340,7 +343,7 @@ Drawing MakeChart(const Trip& trip, int width, int height, const std::string& na
     x += size + 0.4 * font;
     legend.texts.push_back(Text{x, legend_y, text, font, false, Text::Align::kStart,
                                 Text::Anchor::kMiddle, kTextColor});
-    x += Characters(text) * char_width + 1.5 * font;
+    x += static_cast<double>(CharacterCount(text)) * char_width + 1.5 * font;
   };
   if (series.temperature) entry("Temperatur", kTemperatureColor);
   if (series.luminance) entry("Helligkeit", kLuminanceColor);

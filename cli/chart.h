@@ -59,8 +59,4 @@ struct TimeMark {
 };
 std::vector<TimeMark> TimeMarks(const Trip& trip, double pixels, double char_width, double gap);
 
-// The length of `text` in characters, which is what the width estimates of
-// the labels count.
-double Characters(std::string_view text);
-
 }  // namespace tessellog::cli

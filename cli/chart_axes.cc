@@ -1,17 +1,13 @@
+// The scales of a chart's axes and the marks of its time axis.
 #include "chart.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
-// The scales of a chart's axes and the marks of its time axis.
-namespace tessellog::cli {
+#include "utf8.h"
 
-// Length in characters, which is what the width estimates count.
-double Characters(std::string_view text) {
-  return static_cast<double>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
+namespace tessellog::cli {
 
 std::vector<double> AxisScale::Values() const {
   std::vector<double> values;
@@ -55,7 +51,8 @@ std::vector<TimeMark> TimeMarks(const Trip& trip, double pixels, double char_wid
   // One label more than the intervals: the marks at both ends may come with
   // their labels pushed inwards, to stay inside the picture.
   const auto fits = [&](double count, std::int64_t interval) {
-    const double width = Characters(label(start, interval)) * char_width + gap;
+    const double width =
+        static_cast<double>(CharacterCount(label(start, interval))) * char_width + gap;
     return (count + 1) * width <= pixels;
   };
   std::optional<std::int64_t> interval;

@@ -1,10 +1,10 @@
+// The SVG text of a chart's drawing.
 #include "chart.h"
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 
-// The SVG text of a chart's drawing.
 namespace tessellog::cli {
 namespace {
 

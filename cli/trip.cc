@@ -3,17 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "utf8.h"
+
 namespace tessellog::cli {
-namespace {
-
-// Characters, not bytes, so that labels with umlauts line up.
-std::size_t Width(std::string_view text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
-}  // namespace
-
 void TripSpan::Merge(const TripSpan& other) {
   if (other.rows == 0) return;
   if (rows == 0) {
@@ -120,10 +112,10 @@ std::string Trip::SummaryText() const {
     lines.emplace_back("Helligkeit max.", std::to_string(whole_.lum_max));
   }
   std::size_t width = 0;
-  for (const auto& line : lines) width = std::max(width, Width(line.first));
+  for (const auto& line : lines) width = std::max(width, CharacterCount(line.first));
   std::string text;
   for (const auto& [label, value] : lines) {
-    text += "  " + label + ":" + std::string(width - Width(label) + 2, ' ') + value + "\n";
+    text += "  " + label + ":" + std::string(width - CharacterCount(label) + 2, ' ') + value + "\n";
   }
   return text;
 }

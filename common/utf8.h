@@ -79,6 +79,14 @@ constexpr bool IsUtf8(std::string_view text) {
   return true;
 }
 
+// The number of characters in `text` as widths of labels count them: each
+// byte that does not continue a sequence begins one.
+constexpr std::size_t CharacterCount(std::string_view text) {
+  std::size_t count = 0;
+  for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0u) != 0x80u ? 1 : 0;
+  return count;
+}
+
 // The first character of `text` as a separator takes it: its well-formed
 // UTF-8 sequence, or where the text does not begin with one, its first byte
 // alone, so that any bytes give one character; empty only for an empty text.
