@@ -40,6 +40,7 @@ using testing::WriteFile;
 
 struct Launch {
   std::vector<std::string> args = {};
+  std::string program = TESSELLOG_CONVERT_PATH;
   Bytes input = {};                             // standard input: a file holding these bytes
   std::vector<int> closed = {};                 // descriptors the converter starts without
   std::vector<std::string> env = {};            // "NAME=value" added to the environment
@@ -94,7 +95,7 @@ Outcome RunConverter(const ScratchFolder& dir, const Launch& launch) {
   const std::string in_path = dir.Path(".stdin"), out_path = dir.Path(".stdout"),
                     err_path = dir.Path(".stderr");
   WriteFile(in_path, launch.input);
-  std::wstring command_line = Quoted(Wide(TESSELLOG_CONVERT_PATH));
+  std::wstring command_line = Quoted(Wide(launch.program));
   for (const std::string& a : launch.args) command_line += L" " + Quoted(Wide(a));
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const auto open = [&](const std::string& name, DWORD access, DWORD disposition) {
@@ -135,8 +136,8 @@ Outcome RunConverter(const ScratchFolder& dir, const Launch& launch) {
   return outcome;
 }
 #else
-[[noreturn]] void ExecConverter(const std::vector<std::string>& args) {
-  std::vector<std::string> argv_strings = {TESSELLOG_CONVERT_PATH};
+[[noreturn]] void ExecConverter(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<std::string> argv_strings = {program};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_strings) argv.push_back(a.data());
@@ -174,7 +175,7 @@ Outcome RunConverter(const ScratchFolder& dir, const Launch& launch) {
     for (int fd : {in, out, err}) ::close(fd);
     for (int fd : launch.closed) ::close(fd);
     for (const std::string& e : launch.env) ::putenv(const_cast<char*>(e.c_str()));
-    ExecConverter(launch.args);
+    ExecConverter(launch.program, launch.args);
   }
   Outcome outcome;
   outcome.status = WaitFor(pid);
@@ -329,11 +330,16 @@ TEST(ConvertBinary, NamesTheCauseOfAFailedOpenOrCreate) {
             "verweigert\n");
   std::filesystem::permissions(dir.Path("taken.txt"), std::filesystem::perms::all);
 #else
-  // Root reads and writes anything: the rights are checked as nobody.
+  // Root reads and writes anything: the rights are checked as nobody, with
+  // a copy of the converter that nobody can reach wherever the build is.
+  const std::string converter = dir.Path("tessellog-convert");
+  std::filesystem::copy_file(TESSELLOG_CONVERT_PATH, converter);
   ASSERT_TRUE(testing::GiveToNobody(dir.Path("")));
   const auto report = testing::ReportAsNobody([&] {
-    const Outcome read = RunConverter(dir, {"-q", "locked.bin"});
-    const Outcome write = RunConverter(dir, {"-q", "-o", "taken.txt", "trip.bin"});
+    const Outcome read =
+        RunConverter(dir, Launch{.args = {"-q", "locked.bin"}, .program = converter});
+    const Outcome write = RunConverter(
+        dir, Launch{.args = {"-q", "-o", "taken.txt", "trip.bin"}, .program = converter});
     return std::to_string(read.status) + read.err + std::to_string(write.status) + write.err;
   });
   if (!report) GTEST_SKIP() << "no account nobody to test missing rights";
@@ -689,7 +695,7 @@ std::string RunOnTerminal(const ScratchFolder& dir, const std::vector<std::strin
     ::close(terminal.master);
     std::vector<std::string> named = args;
     std::replace(named.begin(), named.end(), std::string("@terminal"), terminal.slave_name);
-    ExecConverter(named);
+    ExecConverter(TESSELLOG_CONVERT_PATH, named);
   }
   std::string shown;
   char buffer[4096];
