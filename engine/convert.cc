@@ -27,10 +27,25 @@ void ReportForeseenFailure(ConvertReporter& reporter, const char* message, int e
 // What a pass needs of the settings, copied where the compiler may keep it
 // in registers.
 struct PassRules {
-  std::uint16_t threshold;  // TransportThreshold
-  std::int64_t delay;       // TransportDelay
-  std::int64_t step;        // seconds from one row to the next
-  unsigned dropped;         // records dropped after each used one
+  std::int64_t delay;  // TransportDelay
+  std::int64_t step;   // seconds from one row to the next
+  unsigned dropped;    // records dropped after each used one
+};
+
+// Whether a record's shock starts a transport period (reaches the
+// TransportThreshold), looked up by the KeyShockSlot of its key.
+class TransportStarts {
+ public:
+  explicit TransportStarts(std::uint16_t threshold) {
+    for (unsigned slot = 0; slot < starts_.size(); ++slot) {
+      starts_[slot] = SlotShock(slot) >= threshold;
+    }
+  }
+  // For the key of a record, or the first two bytes of one.
+  bool operator()(std::uint32_t key) const { return starts_[KeyShockSlot(key)]; }
+
+ private:
+  std::array<bool, 1024> starts_;
 };
 
 // The log's records in file order, taken through the reader, which reads
@@ -81,8 +96,9 @@ class TableWriter {
         log_(log),
         table_(table),
         rows_(settings),
-        rules_{settings.TransportThreshold, settings.TransportDelay, LogClock::Step(settings),
+        rules_{settings.TransportDelay, LogClock::Step(settings),
                settings.ReduceData > 1 ? settings.ReduceData - 1u : 0u},
+        starts_(settings.TransportThreshold),
         clock_(LogClock::Start(settings)),
         observer_(observer) {}
 
@@ -95,7 +111,7 @@ class TableWriter {
       if (passes % 100 == 0) reporter_.ShowProgress(static_cast<std::uint64_t>(passes));
       CheckedRecords records(log_);
       char* out = table_.Reserve(RowFormatter::kMaxRowSize);
-      const bool row = Pass(rules_, rules_.dropped, records, out, clock_, countdown_);
+      const bool row = Passes(1, rules_.dropped, records, out, clock_, countdown_);
       table_.Commit(out);
       if (!row || log_.AtEnd()) return;
       // Then as many passes as need none of that, up to the next report.
@@ -116,9 +132,11 @@ class TableWriter {
  private:
   // The rules of one pass after its count: read the used record, stop at the
   // end marker, consume the dropped records, write the row, move the clock
-  // and the countdown on. False at the end marker.
+  // (the row's seconds within its minute) and the countdown on. False at the
+  // end marker. `clock` is the row's own only in an observed run.
   template <class Records, class Count>
-  bool Pass(const PassRules& rules, Count dropped, Records& records, char*& out, LogClock& clock,
+  bool Pass(const PassRules& rules, Count dropped, Records& records, char*& out,
+            const LogClock& clock, const RowFormatter::MinuteText& minute, std::uint64_t& second,
             std::int64_t& countdown) {
     const unsigned char* bytes = records.Next();
     const std::uint32_t key = RecordKey<kRecordSize>(bytes);
@@ -128,20 +146,47 @@ class TableWriter {
     // The dropped records follow the used one; their shocks count for its row.
     if constexpr (kTransportShown) {
       for (unsigned i = 0; i < dropped; ++i) {
-        if (DecodeShock(records.Next()) >= rules.threshold) countdown = rules.delay;
+        const unsigned char* shock = records.Next();
+        if (starts_(shock[0] | (std::uint32_t{shock[1]} << 8))) countdown = rules.delay;
       }
     } else {
       records.Skip(dropped);
     }
-    if (kTransportShown && KeyShock(key) >= rules.threshold) countdown = rules.delay;
+    if (kTransportShown && starts_(key)) countdown = rules.delay;
     if constexpr (kObserved) {
-      out = rows_.FormatAny(out, key, temp_high, clock, countdown > 0);
+      out = rows_.FormatAny(out, key, temp_high, minute, second, countdown > 0);
       observer_->Row(DecodeKey(key, temp_high), clock, countdown > 0);
     } else {
-      out = rows_.template Format<kColumns, kWideTemps>(out, key, temp_high, clock, countdown > 0);
+      out = rows_.template Format<kColumns, kWideTemps>(out, key, temp_high, minute, second,
+                                                        countdown > 0);
     }
-    if (kClockShown) clock.Advance(rules.step);
+    if (kClockShown) second += static_cast<std::uint64_t>(rules.step);
     if (kTransportShown && countdown > 0) countdown -= rules.step;
+    return true;
+  }
+
+  // `passes` passes, a minute's rows at a time: the date/time item is made
+  // once for them, and the clock moves on by all their steps at once (within
+  // a minute it passes no midnight but after the last row). Observed runs
+  // take a row at a time, as the observer sees each row's clock. False when
+  // a pass met the end marker.
+  template <class Records, class Count>
+  bool Passes(std::uint64_t passes, Count dropped, Records& records, char*& out, LogClock& clock,
+              std::int64_t& countdown) {
+    const PassRules rules = rules_;
+    while (passes != 0) {
+      // Made in place for each minute: a copy would cost more than it saves.
+      const RowFormatter::MinuteText minute =
+          kClockShown ? rows_.Minute(clock) : RowFormatter::MinuteText{};
+      const std::uint64_t rows =
+          !kClockShown ? passes : kObserved ? 1 : std::min(passes, minute.rows);
+      std::uint64_t second = minute.second;
+      for (std::uint64_t row = 0; row < rows; ++row) {
+        if (!Pass(rules, dropped, records, out, clock, minute, second, countdown)) return false;
+      }
+      if (kClockShown) clock.Advance(static_cast<std::int64_t>(rows) * rules.step);
+      passes -= rows;
+    }
     return true;
   }
 
@@ -152,15 +197,11 @@ class TableWriter {
   // then hold no test for dropped ones.
   template <class Count>
   bool BufferedPasses(std::uint64_t passes, Count dropped) {
-    const PassRules rules = rules_;
     LogClock clock = clock_;
     std::int64_t countdown = countdown_;
     BufferedRecords<kRecordSize> records{log_.BufferedBytes()};
     char* out = table_.Position();
-    bool row = true;
-    for (std::uint64_t left = passes; row && left != 0; --left) {
-      row = Pass(rules, dropped, records, out, clock, countdown);
-    }
+    const bool row = Passes(passes, dropped, records, out, clock, countdown);
     clock_ = clock;
     countdown_ = countdown;
     log_.ConsumeBufferedBytes(records.next);
@@ -175,6 +216,7 @@ class TableWriter {
   OutputFile& table_;
   RowFormatter rows_;
   const PassRules rules_;
+  const TransportStarts starts_;
   LogClock clock_;
   // 64 bits, so that it never wraps, however long the log.
   std::int64_t countdown_ = 0;  // TransportCountdown

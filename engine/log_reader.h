@@ -19,7 +19,10 @@ namespace tessellog {
 // bytes of the incomplete record are lost. Memory use is the buffer alone.
 class LogReader {
  public:
-  static constexpr std::size_t kBufferSize = 256 * 1024;
+  // Small enough that what is read stays in the processor's cache beside
+  // the table's buffer until the rows are made from it (measured: 64 KiB
+  // runs faster than 256 KiB).
+  static constexpr std::size_t kBufferSize = 64 * 1024;
 
   LogReader() = default;
   ~LogReader();  // closes, ignoring failures

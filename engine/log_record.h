@@ -61,6 +61,16 @@ inline std::uint16_t KeyShock(std::uint32_t key) {
   return static_cast<std::uint16_t>(((key & 0xC0u) << 2) | ((key >> 8) & 0xFFu));
 }
 
+// The shock of a key as its bits stand there, for tables indexed by shock:
+// one number from 0 to 1023 per shock, got with one shift. Bits 0-1 hold
+// shock bits 8-9, bits 2-9 shock bits 0-7. SlotShock gives the shock back.
+inline unsigned KeyShockSlot(std::uint32_t key) {
+  return (key & 0xFFFFu) >> 6;
+}
+inline std::uint16_t SlotShock(unsigned slot) {
+  return static_cast<std::uint16_t>(((slot & 3u) << 8) | (slot >> 2));
+}
+
 // The shock of the record at `bytes`; its layout is the same in both sizes.
 inline std::uint16_t DecodeShock(const unsigned char* bytes) {
   return KeyShock(bytes[0] | (std::uint32_t{bytes[1]} << 8));

@@ -20,7 +20,10 @@ namespace tessellog {
 // never leave a torn last line. Callers commit whole lines only.
 class OutputFile {
  public:
-  static constexpr std::size_t kBufferSize = 256 * 1024;
+  // Measured on ext4 against smaller and larger sizes: fewer writes than
+  // with 256 KiB cost less in the kernel, while 4 MiB made each write far
+  // slower.
+  static constexpr std::size_t kBufferSize = 1024 * 1024;
 
   OutputFile() = default;
   ~OutputFile();  // same as Abandon()

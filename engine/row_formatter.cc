@@ -12,8 +12,9 @@ const char RowFormatter::kTwoDigitTable[201] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-RowFormatter::Item RowFormatter::MakeItem(std::string_view text) {
-  Item item{};
+template <std::size_t kBlock>
+RowFormatter::Block<kBlock> RowFormatter::MakeItem(std::string_view text) {
+  Block<kBlock> item{};
   // Every text built here is far shorter; the cut only guards the block.
   item.size = static_cast<std::uint8_t>(std::min(text.size(), sizeof item.text));
   std::memcpy(item.text, text.data(), item.size);
@@ -96,24 +97,32 @@ std::string_view RowFormatter::ItemEnd(unsigned column) const {
 
 RowFormatter::RowFormatter(const ConvertSettings& settings)
     : columns_(ColumnSet(settings)),
-      format_(FormatFor(columns_)),
+      format_(FormatFor(columns_, settings.Use16BitTemp)),
       date_(settings.IncludeDate),
       time_(settings.IncludeTime),
       seconds_(settings.IncludeSeconds && (settings.IsoYear == 0 || settings.IncludeTime)),
       iso_(settings.IsoYear != 0),
       temp_settings_(settings),
       pos_texts_{},
-      temp_texts_(settings.Use16BitTemp ? 65536 : 256),
+      temp_texts_{},
+      wide_temp_texts_(settings.Use16BitTemp ? 65536 : 0),
       shock_texts_{},
       lum_texts_{},
-      trans_texts_{} {
-  const std::int64_t step = LogClock::Step(settings);
+      trans_texts_{},
+      lum_trans_texts_{},
+      minute_rows_{} {
+  const auto step = static_cast<std::uint64_t>(LogClock::Step(settings));
   if (step > 86400 - 60 && step < 86400 + 60) minute_span_ = 0;
+  // Without a step the clock stands, and any number of rows share a text.
+  for (std::uint64_t second = 0; second < minute_rows_.size(); ++second) {
+    minute_rows_[second] = static_cast<std::uint8_t>(
+        minute_span_ == 0 ? 1 : step == 0 ? 255 : (60 - second + step - 1) / step);
+  }
   const std::string_view minute_end = ItemEnd(kDateTimeColumn);
   std::memcpy(minute_end_, minute_end.data(), minute_end.size());
   minute_end_size_ = minute_end.size();
   const auto item = [this](unsigned column, const std::string& text) {
-    return MakeItem(text + std::string(ItemEnd(column)));
+    return MakeItem<sizeof(Item)>(text + std::string(ItemEnd(column)));
   };
   if (settings.IncludePos) {
     for (unsigned pos = 0; pos < pos_texts_.size(); ++pos) {
@@ -124,9 +133,9 @@ RowFormatter::RowFormatter(const ConvertSettings& settings)
     for (std::size_t temp = 0; temp < temp_texts_.size(); ++temp) FillTempItem(temp);
   }
   if (settings.IncludeShocks) {
-    for (unsigned shock = 0; shock < shock_texts_.size(); ++shock) {
-      shock_texts_[shock] = item(
-          kShockColumn, std::to_string(ShownShock(static_cast<std::uint16_t>(shock), settings)));
+    for (unsigned slot = 0; slot < shock_texts_.size(); ++slot) {
+      shock_texts_[slot] =
+          item(kShockColumn, std::to_string(ShownShock(SlotShock(slot), settings)));
     }
   }
   if (settings.IncludeLum) {
@@ -139,27 +148,38 @@ RowFormatter::RowFormatter(const ConvertSettings& settings)
     trans_texts_[0] = item(kTransColumn, "0");
     trans_texts_[1] = item(kTransColumn, std::to_string(settings.TransportMax));
   }
+  if (settings.IncludeLum && settings.IncludeTrans) {
+    for (std::size_t i = 0; i < lum_trans_texts_.size(); ++i) {
+      const Item& lum = lum_texts_[i / 2];
+      const Item& trans = trans_texts_[i % 2];
+      lum_trans_texts_[i] = MakeItem<sizeof(Pair)>(std::string(lum.text, lum.size) +
+                                                   std::string(trans.text, trans.size));
+    }
+  }
 }
 
 void RowFormatter::FillTempItem(std::size_t index) {
-  temp_texts_[index] = MakeItem(TemperatureText(static_cast<std::uint16_t>(index), temp_settings_) +
-                                std::string(ItemEnd(kTempColumn)));
+  const Item item =
+      MakeItem<sizeof(Item)>(TemperatureText(static_cast<std::uint16_t>(index), temp_settings_) +
+                             std::string(ItemEnd(kTempColumn)));
+  (temp_settings_.Use16BitTemp ? wide_temp_texts_[index] : temp_texts_[index]) = item;
 }
 
 namespace {
 
-template <unsigned... kSets>
+template <bool kWideTemps, unsigned... kSets>
 constexpr auto FormatFunctions(std::integer_sequence<unsigned, kSets...>) {
-  // Looking for unmade temperature texts serves 8-bit runs as well.
-  return std::array{&RowFormatter::Format<kSets, true>...};
+  return std::array{&RowFormatter::Format<kSets, kWideTemps>...};
 }
 
 }  // namespace
 
-RowFormatter::FormatFunction RowFormatter::FormatFor(unsigned columns) {
+RowFormatter::FormatFunction RowFormatter::FormatFor(unsigned columns, bool wide_temps) {
   static constexpr auto kFormats =
-      FormatFunctions(std::make_integer_sequence<unsigned, kColumnSets>());
-  return kFormats[columns];
+      FormatFunctions<false>(std::make_integer_sequence<unsigned, kColumnSets>());
+  static constexpr auto kWideFormats =
+      FormatFunctions<true>(std::make_integer_sequence<unsigned, kColumnSets>());
+  return (wide_temps ? kWideFormats : kFormats)[columns];
 }
 
 std::string RowFormatter::FormatRow(const LogRecord& record, const LogClock& clock,
@@ -167,8 +187,9 @@ std::string RowFormatter::FormatRow(const LogRecord& record, const LogClock& clo
   unsigned char bytes[kRecordSize16BitTemp];
   EncodeRecord(record, kRecordSize16BitTemp, bytes);
   char row[kMaxRowSize];
-  char* const end =
-      FormatAny(row, RecordKey<kRecordSize16BitTemp>(bytes), bytes[3], clock, transported);
+  const MinuteText minute = Minute(clock);
+  char* const end = FormatAny(row, RecordKey<kRecordSize16BitTemp>(bytes), bytes[3], minute,
+                              minute.second, transported);
   return std::string(row, end);
 }
 

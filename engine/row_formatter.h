@@ -41,6 +41,35 @@ class RowFormatter {
 
   explicit RowFormatter(const ConvertSettings& settings);
 
+  // The date/time item of one minute, as a run keeps it in locals: its text
+  // with the gap for the seconds, the seconds of the row it was made for,
+  // and how many rows from that one on share the text.
+  struct MinuteText {
+    char text[48];
+    std::uint32_t size;            // of the item
+    std::uint32_t seconds_offset;  // where the seconds go
+    std::uint64_t second;          // of the first row, 0 to 59
+    std::uint64_t rows;            // at least 1
+  };
+
+  // The date/time item for the row at `clock`, made anew when the minute
+  // changed. It serves minute.rows rows, each a step later than the one
+  // before.
+  MinuteText Minute(const LogClock& clock) {
+    auto second = static_cast<std::uint64_t>(clock.TimeOfDay - minute_start_);
+    if (second >= minute_span_) [[unlikely]] {
+      NextMinute(clock);
+      second = static_cast<std::uint64_t>(clock.TimeOfDay - minute_start_);
+    }
+    MinuteText minute;
+    std::memcpy(minute.text, minute_text_, sizeof minute.text);
+    minute.size = static_cast<std::uint32_t>(minute_text_size_);
+    minute.seconds_offset = static_cast<std::uint32_t>(seconds_offset_);
+    minute.second = second;
+    minute.rows = minute_rows_[second];
+    return minute;
+  }
+
   // Writes the row with CR LF for the record of `key` (and `temp_high`, the
   // high byte of a 16-bit temperature) at `out`, which has room for
   // kMaxRowSize bytes, and returns the end of the row. Made for one column
@@ -48,11 +77,12 @@ class RowFormatter {
   // be the ColumnSet of the settings. kWideTemps when the run has 16-bit
   // temperatures, whose texts are made as they are first met.
   template <unsigned kColumns, bool kWideTemps>
-  char* Format(char* out, std::uint32_t key, std::uint8_t temp_high, const LogClock& clock,
-               bool transported) {
+  // `second` is the row's within the minute of `minute`.
+  char* Format(char* out, std::uint32_t key, std::uint8_t temp_high, const MinuteText& minute,
+               std::uint64_t second, bool transported) {
     assert(kColumns == columns_);
     char* p = out;
-    if constexpr ((kColumns & kDateTimeColumn) != 0) p = PutDateTime(p, clock);
+    if constexpr ((kColumns & kDateTimeColumn) != 0) p = PutDateTime(p, minute, second);
     if constexpr ((kColumns & kPosColumn) != 0) {
       // Six digits and a tab, and the line end when nothing follows.
       constexpr std::size_t kPosSize = kColumns < 2 * kPosColumn ? 9 : 7;
@@ -61,9 +91,15 @@ class RowFormatter {
     }
     if constexpr ((kColumns & kTempColumn) != 0)
       p = Put(p, TempItem<kWideTemps>((std::size_t{temp_high} << 8) | ((key >> 16) & 0xFFu)));
-    if constexpr ((kColumns & kShockColumn) != 0) p = Put(p, shock_texts_[KeyShock(key)]);
-    if constexpr ((kColumns & kLumColumn) != 0) p = Put(p, lum_texts_[key >> 24]);
-    if constexpr ((kColumns & kTransColumn) != 0) p = Put(p, trans_texts_[transported ? 1 : 0]);
+    if constexpr ((kColumns & kShockColumn) != 0) p = Put(p, shock_texts_[KeyShockSlot(key)]);
+    constexpr unsigned kLumTrans = kLumColumn | kTransColumn;
+    if constexpr ((kColumns & kLumTrans) == kLumTrans) {
+      p = Put(p, lum_trans_texts_[(key >> 24) * 2 + (transported ? 1 : 0)]);
+    } else if constexpr ((kColumns & kLumColumn) != 0) {
+      p = Put(p, lum_texts_[key >> 24]);
+    } else if constexpr ((kColumns & kTransColumn) != 0) {
+      p = Put(p, trans_texts_[transported ? 1 : 0]);
+    }
     if constexpr (kColumns == 0) {
       *p++ = '\r';
       *p++ = '\n';
@@ -73,9 +109,9 @@ class RowFormatter {
 
   // Format for the column set of the settings, chosen at run time, and for
   // either temperature width.
-  char* FormatAny(char* out, std::uint32_t key, std::uint8_t temp_high, const LogClock& clock,
-                  bool transported) {
-    return (this->*format_)(out, key, temp_high, clock, transported);
+  char* FormatAny(char* out, std::uint32_t key, std::uint8_t temp_high, const MinuteText& minute,
+                  std::uint64_t second, bool transported) {
+    return (this->*format_)(out, key, temp_high, minute, second, transported);
   }
 
   // The same as a text.
@@ -84,13 +120,19 @@ class RowFormatter {
  private:
   // An item's text, copied as a whole block; the size byte and whatever
   // follows the text are overwritten by the next part of the row.
-  struct Item {
-    char text[15];
+  template <std::size_t kBlock>
+  struct Block {
+    char text[kBlock - 1];
     std::uint8_t size;
   };
-  static Item MakeItem(std::string_view text);
+  using Item = Block<16>;
+  // Items that always come together: luminance and transport.
+  using Pair = Block<32>;
+  template <std::size_t kBlock>
+  static Block<kBlock> MakeItem(std::string_view text);
 
-  static char* Put(char* p, const Item& item) {
+  template <std::size_t kBlock>
+  static char* Put(char* p, const Block<kBlock>& item) {
     const std::size_t size = item.size;
     std::memcpy(p, &item, sizeof item);
     return p + size;
@@ -104,20 +146,14 @@ class RowFormatter {
   // leaves the clock inside the same minute only when a row's step is within
   // a minute of a whole day; for such a run the span is 0, and every row
   // looks at its day.
-  char* PutDateTime(char* p, const LogClock& clock) {
-    auto second = static_cast<std::uint64_t>(clock.TimeOfDay - minute_start_);
-    if (second >= minute_span_) [[unlikely]] {
-      NextMinute(clock);
-      second = static_cast<std::uint64_t>(clock.TimeOfDay - minute_start_);
-    }
-    const std::size_t size = minute_text_size_;
-    if (size <= 16) {
-      std::memcpy(p, minute_text_, 16);
+  static char* PutDateTime(char* p, const MinuteText& minute, std::uint64_t second) {
+    if (minute.size <= 16) {
+      std::memcpy(p, minute.text, 16);
     } else {
-      std::memcpy(p, minute_text_, sizeof minute_text_);
+      std::memcpy(p, minute.text, sizeof minute.text);
     }
-    std::memcpy(p + seconds_offset_, &kTwoDigitTable[second * 2], 2);
-    return p + size;
+    std::memcpy(p + minute.seconds_offset, &kTwoDigitTable[second * 2], 2);
+    return p + minute.size;
   }
 
   // Mostly only the minute is new: the date and the hour stand.
@@ -150,12 +186,14 @@ class RowFormatter {
   // for all 65536. A made item never has size 0: it holds at least its tab.
   template <bool kWideTemps>
   const Item& TempItem(std::size_t index) {
-    const Item& item = temp_texts_[index];
     if constexpr (kWideTemps) {
+      const Item& item = wide_temp_texts_[index];
       if (item.size == 0) [[unlikely]]
         FillTempItem(index);
+      return item;
+    } else {
+      return temp_texts_[index];
     }
-    return item;
   }
   void FillTempItem(std::size_t index);
   // What ends the item of `column` (one of the bits): its tab, and the
@@ -165,8 +203,8 @@ class RowFormatter {
   static const char kTwoDigitTable[201];
 
   using FormatFunction = char* (RowFormatter::*)(char*, std::uint32_t, std::uint8_t,
-                                                 const LogClock&, bool);
-  static FormatFunction FormatFor(unsigned columns);
+                                                 const MinuteText&, std::uint64_t, bool);
+  static FormatFunction FormatFor(unsigned columns, bool wide_temps);
 
   unsigned columns_;
   FormatFunction format_;  // Format for columns_
@@ -174,10 +212,12 @@ class RowFormatter {
   bool iso_;                       // ISO 8601 date and time
   ConvertSettings temp_settings_;  // what FillTempItem needs
   std::array<Item, 64> pos_texts_;
-  std::vector<Item> temp_texts_;  // 256, or 65536 for 16-bit temperatures
-  std::array<Item, 1024> shock_texts_;
+  std::array<Item, 256> temp_texts_;  // 8-bit temperatures
+  std::vector<Item> wide_temp_texts_;  // 65536 for 16-bit temperatures, else none
+  std::array<Item, 1024> shock_texts_;  // by KeyShockSlot
   std::array<Item, 256> lum_texts_;
   std::array<Item, 2> trans_texts_;  // off, on
+  std::array<Pair, 512> lum_trans_texts_;  // by luminance * 2 + transport
 
   // The date/time item (with its tab and, when it is the row's only item,
   // the line end) for the minute that begins at minute_start_ in hour
@@ -185,6 +225,8 @@ class RowFormatter {
   // seconds belong at seconds_offset_. None yet: the first row builds it.
   std::int64_t minute_start_ = std::numeric_limits<std::int64_t>::max();
   std::uint64_t minute_span_ = 60;
+  // Rows that share a minute's text from the one at each second on.
+  std::array<std::uint8_t, 60> minute_rows_;
   std::int32_t cached_day_ = -1;
   std::uint64_t cached_hour_ = 0;
   std::size_t minutes_offset_ = 0;

@@ -9,6 +9,8 @@
 #include "faulty_files.h"
 #include "file_contents.h"
 #include "log_bytes.h"
+#include "log_reader.h"
+#include "output_file.h"
 #include "recording_reporter.h"
 #include "same_table.h"
 #include "scratch_folder.h"
@@ -119,7 +121,8 @@ class InjectedFailure : public FailureTest {
   void SetUp() override {
     FailureTest::SetUp();
     Bytes big;
-    for (int i = 0; i < 150000; ++i) {
+    // Rows for more than three of the table's buffers: at least 20 bytes each.
+    for (int i = 0; i < kRecords; ++i) {
       const Bytes r = Record4(i % 64, i % 1024, i % 251, i % 256 == 255 ? 0 : i % 256);
       big.insert(big.end(), r.begin(), r.end());
     }
@@ -128,7 +131,7 @@ class InjectedFailure : public FailureTest {
     const RunResult r = RunConvert(settings_);
     ASSERT_EQ(r.error, "");
     complete_ = r.output;
-    ASSERT_GT(complete_.size(), 3 * (std::size_t{256} << 10));
+    ASSERT_GT(complete_.size(), 3 * OutputFile::kBufferSize);
   }
   RunResult RunWithFault(FaultyFiles::Op op, int nth) {
     files_.Inject(op, nth, kDiskError);
@@ -141,6 +144,10 @@ class InjectedFailure : public FailureTest {
     return complete_.substr(0, end);
   }
 
+  // Rows for more than three of the table's buffers (at least 20 bytes
+  // each), and a count that 7 does not divide.
+  static constexpr int kRecords = static_cast<int>(3 * OutputFile::kBufferSize / 20);
+  static_assert(kRecords % 7 != 0);
   ConvertSettings settings_;
   std::string complete_;
 };
@@ -149,14 +156,14 @@ TEST_F(InjectedFailure, ReadFailureKeepsEveryRowBeforeIt) {
   // The first read fills one buffer: exactly that many records get rows.
   const RunResult r = RunWithFault(FaultyFiles::Op::kRead, 2);
   EXPECT_EQ(r.error, kDiskErrorMessage);
-  EXPECT_SAME_TABLE(Rows((std::size_t{256} << 10) / 4), r.output);
+  EXPECT_SAME_TABLE(Rows(LogReader::kBufferSize / 4), r.output);
 }
 
 TEST_F(InjectedFailure, SizeFailureKeepsEveryRowBeforeIt) {
   // The size is asked for only when a buffer is used up.
   const RunResult r = RunWithFault(FaultyFiles::Op::kSize, 1);
   EXPECT_EQ(r.error, kDiskErrorMessage);
-  EXPECT_SAME_TABLE(Rows((std::size_t{256} << 10) / 4), r.output);
+  EXPECT_SAME_TABLE(Rows(LogReader::kBufferSize / 4), r.output);
 }
 
 TEST_F(InjectedFailure, WriteFailureStopsWithWhatWasWrittenBefore) {
@@ -184,11 +191,11 @@ TEST_F(InjectedFailure, CloseFailureOfEitherFileKeepsTheWholeTable) {
 }
 
 TEST_F(InjectedFailure, EndOfFileInsideDroppedRecordsKeepsTheRowsBefore) {
-  settings_.ReduceData = 7;  // 150000 = 7 * 21428 + 4
+  settings_.ReduceData = 7;  // kRecords is not a multiple of 7
   const RunResult r = RunConvert(settings_);
   EXPECT_EQ(r.error, "Lesen nach Dateiende (EOF)");
   settings_.Outfile = dir_.Path("whole.txt");
-  Bytes trimmed(std::size_t{7} * 21428 * 4);
+  Bytes trimmed(std::size_t{kRecords} / 7 * 7 * 4);
   {
     const std::string log = ReadFile(LogPath());
     std::copy(log.begin(), log.begin() + static_cast<long>(trimmed.size()), trimmed.begin());

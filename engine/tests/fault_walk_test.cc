@@ -3,6 +3,8 @@
 // its message, close both files, keep the rows written before the failure
 // and leave the log alone. Then the faults a real system produces.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -101,11 +103,17 @@ class FaultWalk : public ::testing::TestWithParam<std::size_t> {
   testing::FaultyFiles files_;
 };
 
-// A log that fills the read buffer twice and a bit, so that there are
-// several reads, size queries and writes to fail.
+// Rows of MakeLog's logs with the default settings are 39 to 45 bytes long;
+// sizes of logs made from this one hold a few more rows than needed.
+constexpr std::size_t kRowSize = 35;
+
+// A log that fills the read buffer twice and a bit, and the table's buffer
+// four times and a half, so that there are several reads, size queries and
+// writes to fail.
 TEST_P(FaultWalk, EveryFailurePointGivesItsMessageAndKeepsTheRowsBeforeIt) {
   const std::size_t record_size = GetParam();
-  const std::size_t records = (2 * LogReader::kBufferSize + 1000) / record_size;
+  const std::size_t records = std::max((2 * LogReader::kBufferSize + 1000) / record_size,
+                                       9 * OutputFile::kBufferSize / 2 / kRowSize);
   const Bytes log = MakeLog(records, record_size);
   const std::string log_path = dir_.Path("log.bin");
   WriteFile(log_path, log);
@@ -116,6 +124,7 @@ TEST_P(FaultWalk, EveryFailurePointGivesItsMessageAndKeepsTheRowsBeforeIt) {
   ASSERT_EQ(clean.error, "");
   const std::string& full = clean.output;
   ASSERT_EQ(LineCount(full), records + 1);
+  ASSERT_GT(full.size(), 4 * OutputFile::kBufferSize);
   settings.Outfile = dir_.Path("out.txt");
 
   int points = 0;
@@ -189,8 +198,8 @@ TEST_P(FaultWalk, EveryFailurePointGivesItsMessageAndKeepsTheRowsBeforeIt) {
       }
     }
   }
-  // At least: 2 opens, 3 reads, 1 size query, 10 writes, 2 closes.
-  EXPECT_GE(points, 2 + 3 + 1 + 10 + 2);
+  // At least: 2 opens, 3 reads, 1 size query, 4 writes, 2 closes.
+  EXPECT_GE(points, 2 + 3 + 1 + 4 + 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordSizes, FaultWalk, ::testing::Values(4u, 5u),
@@ -262,7 +271,7 @@ TEST(RealFaults, FullFileSystemKeepsEveryWholeRowThatFitted) {
   if (::mount("tessellog-test", mount_point.c_str(), "tmpfs", 0, options.c_str()) != 0) {
     GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
   }
-  const Bytes log = MakeLog(20000, 4);  // about 900 KB of rows
+  const Bytes log = MakeLog(2 * room / kRowSize, 4);  // twice the room in rows
   WriteFile(dir.Path("log.bin"), log);
   const std::string out = mount_point + "/out.txt";
   ConvertSettings settings = DefaultSettings(dir.Path("log.bin"), out);
@@ -288,7 +297,8 @@ TEST(RealFaults, FullFileSystemKeepsEveryWholeRowThatFitted) {
 TEST(RealFaults, FileSizeLimitKeepsEveryWholeRowUnderIt) {
   platform::PrepareProcess();  // as each program's entry does
   ScratchFolder dir;
-  const Bytes log = MakeLog(30000, 4);  // about 1.3 MB of rows
+  // Rows for four buffers and more.
+  const Bytes log = MakeLog(5 * OutputFile::kBufferSize / kRowSize, 4);
   WriteFile(dir.Path("log.bin"), log);
   ConvertSettings settings = DefaultSettings(dir.Path("log.bin"), dir.Path("full.txt"));
   const std::string full = RunConvert(settings).output;
