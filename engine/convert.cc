@@ -178,8 +178,9 @@ class TableWriter {
       // Made in place for each minute: a copy would cost more than it saves.
       const RowFormatter::MinuteText minute =
           kClockShown ? rows_.Minute(clock) : RowFormatter::MinuteText{};
-      const std::uint64_t rows =
-          !kClockShown ? passes : kObserved ? 1 : std::min(passes, minute.rows);
+      const std::uint64_t rows = !kClockShown ? passes
+                                 : kObserved  ? 1
+                                              : std::min(passes, minute.rows);
       std::uint64_t second = minute.second;
       for (std::uint64_t row = 0; row < rows; ++row) {
         if (!Pass(rules, dropped, records, out, clock, minute, second, countdown)) return false;

@@ -115,8 +115,9 @@ RowFormatter::RowFormatter(const ConvertSettings& settings)
   if (step > 86400 - 60 && step < 86400 + 60) minute_span_ = 0;
   // Without a step the clock stands, and any number of rows share a text.
   for (std::uint64_t second = 0; second < minute_rows_.size(); ++second) {
-    minute_rows_[second] = static_cast<std::uint8_t>(
-        minute_span_ == 0 ? 1 : step == 0 ? 255 : (60 - second + step - 1) / step);
+    minute_rows_[second] = static_cast<std::uint8_t>(minute_span_ == 0 ? 1
+                                                     : step == 0       ? 255
+                                                                 : (60 - second + step - 1) / step);
   }
   const std::string_view minute_end = ItemEnd(kDateTimeColumn);
   std::memcpy(minute_end_, minute_end.data(), minute_end.size());

@@ -212,11 +212,11 @@ class RowFormatter {
   bool iso_;                       // ISO 8601 date and time
   ConvertSettings temp_settings_;  // what FillTempItem needs
   std::array<Item, 64> pos_texts_;
-  std::array<Item, 256> temp_texts_;  // 8-bit temperatures
-  std::vector<Item> wide_temp_texts_;  // 65536 for 16-bit temperatures, else none
+  std::array<Item, 256> temp_texts_;    // 8-bit temperatures
+  std::vector<Item> wide_temp_texts_;   // 65536 for 16-bit temperatures, else none
   std::array<Item, 1024> shock_texts_;  // by KeyShockSlot
   std::array<Item, 256> lum_texts_;
-  std::array<Item, 2> trans_texts_;  // off, on
+  std::array<Item, 2> trans_texts_;        // off, on
   std::array<Pair, 512> lum_trans_texts_;  // by luminance * 2 + transport
 
   // The date/time item (with its tab and, when it is the row's only item,

@@ -241,7 +241,11 @@ class RowKeeper : public RowObserver {
 TEST_F(ConvertTest, AnObserverSeesEveryRowAsTheFullTableShowsIt) {
   // Across read buffers, with and without dropped records, and with columns
   // that show neither the clock nor the transport item: the observer still
-  // sees both, and the table is the one an unobserved run writes.
+  // sees both, and the table is the one an unobserved run writes. The
+  // observer is shown a row at a time, while an unobserved run writes a
+  // minute's rows at a time: steps that fill a minute with several rows,
+  // with one or two, with exactly one, and a step of a whole day; a start
+  // late in its minute and late in the year.
   Bytes log;
   std::uint32_t state = 12345;
   for (int i = 0; i < 150000; ++i) {
@@ -253,28 +257,36 @@ TEST_F(ConvertTest, AnObserverSeesEveryRowAsTheFullTableShowsIt) {
                 static_cast<std::uint8_t>(state >> 9), static_cast<std::uint8_t>(i)});
   }
   for (const bool wide : {false, true}) {
-    for (const std::uint16_t reduce : {std::uint16_t{1}, std::uint16_t{3}}) {
-      ConvertSettings all = Prepare(log);
-      all.Use16BitTemp = wide;
-      all.ReduceData = reduce;
-      all.StartMonth = 12;
-      all.StartDay = 31;
-      all.StartHour = 23;
-      all.IsoYear = 2026;
-      const std::string full = RunConvert(all).output;
-      ConvertSettings some = OnlyTransport(all);
-      some.IncludeTrans = false;
-      some.IncludeTemp = true;
-      const std::string unobserved = RunConvert(some).output;
+    for (const int reduce : {1, 3, 11, 12, 13, 17280}) {
+      for (const int second : {0, 57}) {
+        // Whole groups of records only: a cut one would end the run early.
+        const std::size_t group = (wide ? 5u : 4u) * static_cast<std::size_t>(reduce);
+        ConvertSettings all = Prepare(
+            Bytes(log.begin(), log.begin() + static_cast<long>(log.size() / group * group)));
+        all.Use16BitTemp = wide;
+        all.ReduceData = static_cast<std::uint16_t>(reduce);
+        all.StartMonth = 12;
+        all.StartDay = 31;
+        all.StartHour = 23;
+        all.StartMinute = 58;
+        all.StartSecond = static_cast<std::uint16_t>(second);
+        all.IsoYear = 2026;
+        const std::string full = RunConvert(all).output;
+        ConvertSettings some = OnlyTransport(all);
+        some.IncludeTrans = false;
+        some.IncludeTemp = true;
+        const std::string unobserved = RunConvert(some).output;
 
-      RowKeeper keeper(all);
-      testing::RecordingReporter reporter;
-      Convert(some, reporter, platform::SystemFiles(), platform::File(), platform::File(), &keeper);
-      const std::string name =
-          std::string(wide ? "5" : "4") + "-byte, reduce " + std::to_string(reduce);
-      EXPECT_SAME_TABLE(unobserved, testing::ReadFile(some.Outfile)) << name;
-      ASSERT_EQ(keeper.text.size() + HeaderLine(all).size(), full.size()) << name;
-      EXPECT_SAME_TABLE(full, HeaderLine(all) + keeper.text) << name;
+        RowKeeper keeper(all);
+        testing::RecordingReporter reporter;
+        Convert(some, reporter, platform::SystemFiles(), platform::File(), platform::File(),
+                &keeper);
+        const std::string name = std::string(wide ? "5" : "4") + "-byte, reduce " +
+                                 std::to_string(reduce) + ", second " + std::to_string(second);
+        EXPECT_SAME_TABLE(unobserved, testing::ReadFile(some.Outfile)) << name;
+        ASSERT_EQ(keeper.text.size() + HeaderLine(all).size(), full.size()) << name;
+        EXPECT_SAME_TABLE(full, HeaderLine(all) + keeper.text) << name;
+      }
     }
   }
 }
