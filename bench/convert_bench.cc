@@ -132,7 +132,8 @@ std::vector<std::string> ConvertArgs(const std::string& converter, const Case& c
                                      const std::string& log, const std::string& table) {
   std::vector<std::string> args = {converter, "--quiet", "--columns",
                                    c.columns, "--start", "28.2 23:00:00"};
-  if (c.record_size == 5) args.push_back("--16bit-temp");
+  // The converter's own default is 16-bit: a 4-byte log must say so.
+  args.push_back(c.record_size == 5 ? "--16bit-temp" : "--8bit-temp");
   args.insert(args.end(), {"-o", table, log});
   return args;
 }

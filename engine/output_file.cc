@@ -1,5 +1,6 @@
 #include "output_file.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -18,6 +19,7 @@ int OutputFile::Create(const std::string& name, platform::FileHandle must_differ
   platform::FileHandle handle = platform::kNoFile;
   if (int error = files.CreateForWriting(name, must_differ, handle)) return error;
   Adopt(platform::File(handle, files));
+  reserving_ = true;
   return 0;
 }
 
@@ -32,12 +34,27 @@ void OutputFile::Adopt(platform::File file) {
   std::uint64_t position = 0;
   file_size_ = file_.files().WritePosition(file_.get(), position) == 0 ? position : 0;
   failed_ = false;
+  reserving_ = false;
+  reserved_ = 0;
+}
+
+void OutputFile::ReserveRoom(std::uint64_t end) {
+  const std::uint64_t from = std::max(reserved_, file_size_);
+  reserved_ = end + kReserveStep;
+  // A file system that cannot is not asked again.
+  if (file_.files().Reserve(file_.get(), from, reserved_ - from) != 0) reserving_ = false;
+}
+
+void OutputFile::GiveBackRoom() {
+  if (reserved_ > file_size_) file_.files().Truncate(file_.get(), file_size_);
+  reserved_ = 0;
 }
 
 int OutputFile::WriteBuffer() {
   const std::size_t size = static_cast<std::size_t>(end_ - buffer_.get());
   end_ = buffer_.get();
   if (size == 0) return 0;
+  if (reserving_ && file_size_ + size > reserved_) ReserveRoom(file_size_ + size);
   std::size_t written = 0;
   const int error = file_.Write(buffer_.get(), size, written);
   if (error == 0) {
@@ -71,6 +88,7 @@ void OutputFile::Close() {
     Abandon();
     throw;
   }
+  GiveBackRoom();
   if (int error = file_.Close()) throw IoFailure::System(error);
 }
 
@@ -78,6 +96,7 @@ void OutputFile::Abandon() {
   if (!IsOpen()) return;
   if (!failed_) WriteBuffer();
   end_ = buffer_.get();
+  GiveBackRoom();
   file_.Reset();
 }
 

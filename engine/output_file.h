@@ -32,7 +32,9 @@ class OutputFile {
 
   // Creates or empties `name` through `files`. Returns 0, or the system's
   // error number; a name that denotes the same file as `must_differ` fails
-  // before anything is emptied.
+  // before anything is emptied. Room for the table is set aside on the disk
+  // ahead of the writes (where the file system can), and what is left of it
+  // past the table's end is given back when the file is released.
   int Create(const std::string& name, platform::FileHandle must_differ,
              platform::FileSystem& files = platform::SystemFiles());
 
@@ -80,6 +82,12 @@ class OutputFile {
   // Writes the buffer; returns 0 or the system's error number, with the
   // file cut back to its last whole line.
   int WriteBuffer();
+  // Room set aside ahead of the writes at a time: a few buffers.
+  static constexpr std::uint64_t kReserveStep = 8 * kBufferSize;
+  void ReserveRoom(std::uint64_t end);
+  // Gives back room set aside past the file's end; failures are moot, as
+  // the file holds the table all the same.
+  void GiveBackRoom();
 
   platform::File file_;
   std::unique_ptr<char[]> buffer_;
@@ -89,6 +97,10 @@ class OutputFile {
   // written since.
   std::uint64_t file_size_ = 0;
   bool failed_ = false;
+  // Only for files this object made: the room past the end of a handed-over
+  // one may be another writer's.
+  bool reserving_ = false;
+  std::uint64_t reserved_ = 0;  // the end of the room asked for so far
 };
 
 }  // namespace tessellog

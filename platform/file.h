@@ -90,6 +90,14 @@ class FileSystem {
   // size to cut: that fails (and leaves it alone).
   virtual int Truncate(FileHandle handle, std::uint64_t size) = 0;
 
+  // Asks the file system to set room aside for the `size` bytes from
+  // `offset` of a regular file, without changing the file's size, so that
+  // writes into that room cost less. Only a hint: 0 when the room was set
+  // aside; otherwise the file is as before, and writes fail or succeed as
+  // they would have. Room left over past the file's end is given back by
+  // Truncate.
+  virtual int Reserve(FileHandle handle, std::uint64_t offset, std::uint64_t size) = 0;
+
   // The file's current size in bytes; kUnknownSize for a pipe, terminal or
   // device.
   virtual int FileSize(FileHandle handle, std::uint64_t& size) = 0;

@@ -5,6 +5,10 @@
 // pipes and devices are not damaged by a second writer, and /dev/null must
 // stay usable by any number of runs.
 #include <fcntl.h>
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,6 +134,27 @@ class PosixFiles final : public FileSystem {
       result = ::ftruncate(handle, static_cast<off_t>(size));
     } while (result != 0 && errno == EINTR);
     return result == 0 ? 0 : errno;
+  }
+
+  int Reserve(FileHandle handle, std::uint64_t offset, std::uint64_t size) override {
+#ifdef __linux__
+    // Blocks set aside this way are written without the per-block bookkeeping
+    // of delayed allocation, a good part of a write's cost on ext4. Only
+    // there: on tmpfs, for one, the room is memory that is cleared first,
+    // which makes the writes slower (measured).
+    struct statfs volume;
+    if (::fstatfs(handle, &volume) != 0) return errno;
+    if (volume.f_type != EXT4_SUPER_MAGIC) return ENOTSUP;
+    int result;
+    do {
+      result = ::fallocate(handle, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                           static_cast<off_t>(size));
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+#else
+    (void)handle, (void)offset, (void)size;
+    return ENOTSUP;
+#endif
   }
 
   int FileSize(FileHandle handle, std::uint64_t& size) override {

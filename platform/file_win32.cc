@@ -191,6 +191,9 @@ class Win32Files final : public FileSystem {
     return 0;
   }
 
+  // Not made use of here: the room would be written as ever.
+  int Reserve(FileHandle, std::uint64_t, std::uint64_t) override { return ERROR_NOT_SUPPORTED; }
+
   int Truncate(FileHandle handle, std::uint64_t size) override {
     const HANDLE file = ToHandle(handle);
     if (!IsDiskFile(file)) return ERROR_SEEK_ON_DEVICE;

@@ -96,6 +96,14 @@ int FaultyFiles::Truncate(platform::FileHandle handle, std::uint64_t size) {
   return system_.Truncate(handle, size);
 }
 
+int FaultyFiles::Reserve(platform::FileHandle handle, std::uint64_t offset, std::uint64_t size) {
+  int error = 0;
+  if (Faulted(Op::kReserve, error)) return error;
+  error = system_.Reserve(handle, offset, size);
+  if (error == 0) ++reservations_;
+  return error;
+}
+
 int FaultyFiles::FileSize(platform::FileHandle handle, std::uint64_t& size) {
   size = 0;
   int error_number = 0;

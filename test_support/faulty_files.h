@@ -13,7 +13,7 @@ class FaultyFiles final : public platform::FileSystem {
  public:
   // The operations whose failures the engine must survive; kOpen counts the
   // opens for reading and the creates alike.
-  enum class Op { kOpen, kRead, kSize, kWrite, kClose };
+  enum class Op { kOpen, kRead, kSize, kWrite, kClose, kReserve };
 
   // Makes the `nth` call (1 = the next one) of `op` from now on fail with
   // `error_number` instead of doing its work; a failing close still
@@ -23,6 +23,8 @@ class FaultyFiles final : public platform::FileSystem {
   void Clear() { armed_ = false; }
   // True while the armed fault has not happened: no call reached it yet.
   bool Pending() const { return armed_; }
+  // How often room was set aside for a file, successfully.
+  int Reservations() const { return reservations_; }
 
   int OpenForReading(const std::string& name, platform::FileHandle& handle) override;
   int CreateForWriting(const std::string& name, platform::FileHandle must_differ,
@@ -32,6 +34,7 @@ class FaultyFiles final : public platform::FileSystem {
             std::size_t& written) override;
   int WritePosition(platform::FileHandle handle, std::uint64_t& position) override;
   int Truncate(platform::FileHandle handle, std::uint64_t size) override;
+  int Reserve(platform::FileHandle handle, std::uint64_t offset, std::uint64_t size) override;
   int FileSize(platform::FileHandle handle, std::uint64_t& size) override;
   int Close(platform::FileHandle handle) override;
 
@@ -44,6 +47,7 @@ class FaultyFiles final : public platform::FileSystem {
   Op op_ = Op::kOpen;
   int countdown_ = 0;
   int error_number_ = 0;
+  int reservations_ = 0;
 };
 
 // System error numbers of the platform's file layer with the message each

@@ -4,15 +4,17 @@
 // and leave the log alone. Then the faults a real system produces.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #ifndef _WIN32
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -64,6 +66,8 @@ const char* OpName(FileOp op) {
       return "write";
     case FileOp::kClose:
       return "close";
+    case FileOp::kReserve:
+      return "reserve";
   }
   return "?";
 }
@@ -194,6 +198,7 @@ TEST_P(FaultWalk, EveryFailurePointGivesItsMessageAndKeepsTheRowsBeforeIt) {
           EXPECT_SAME_TABLE(full, r.output) << where;
           break;
         case FileOp::kOpen:
+        case FileOp::kReserve:  // not walked: room refused is no failure
           break;
       }
     }
@@ -371,6 +376,66 @@ TEST(RealFaults, FailedWriteToAnAppendingHandleKeepsWhatTheFileHeld) {
   const std::size_t rows_end = full.rfind('\n', limit - before.size() - 1) + 1;
   EXPECT_SAME_TABLE(before + full.substr(0, rows_end), ReadFile(out))
       << ReadFile(out).size() << " bytes, expected " << before.size() + rows_end;
+}
+
+// Room set aside for the table ahead of its writes is given back when the
+// file is released, whether the run ends well or fails: nothing stays
+// allocated past the table's end. A handed-over file is never given room,
+// as what lies past its end may be another writer's. Room refused (a full
+// disk) is no failure: the writes go on as they would have.
+TEST(RealFaults, RoomSetAsideForTheTableIsGivenBack) {
+  ScratchFolder dir;
+  struct statfs volume {};
+  ASSERT_EQ(::statfs(dir.Path("").c_str(), &volume), 0);
+  if (volume.f_type != EXT4_SUPER_MAGIC) GTEST_SKIP() << "room is set aside on ext4 only";
+  // Rows for more than one step of room.
+  WriteFile(dir.Path("log.bin"), MakeLog(12 * OutputFile::kBufferSize / kRowSize, 4));
+  const ConvertSettings settings = DefaultSettings(dir.Path("log.bin"), dir.Path("out.txt"));
+  const struct {
+    const char* name;
+    FileOp failing;
+    int nth;  // 0: none fails
+    bool handed_over;
+    int reservations;  // at least
+  } cases[] = {
+      {"complete", FileOp::kRead, 0, false, 2},
+      {"a late read fails", FileOp::kRead, 20, false, 2},
+      {"room refused", FileOp::kReserve, 1, false, 0},
+      {"handed over", FileOp::kRead, 0, true, 0},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(settings.Outfile);
+    testing::FaultyFiles files;
+    files.Inject(c.failing, c.nth, c.failing == FileOp::kRead ? testing::kDiskError : ENOSPC);
+    RecordingReporter reporter;
+    std::string error;
+    try {
+      if (c.handed_over) {
+        const int table = ::open(settings.Outfile.c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_NE(table, -1);
+        Convert(settings, reporter, files, platform::File(), platform::File(table, files));
+      } else {
+        Convert(settings, reporter, files);
+      }
+    } catch (const Error& e) {
+      error = e.what();
+    }
+    const bool read_failed = c.failing == FileOp::kRead && c.nth != 0;
+    EXPECT_EQ(error, read_failed ? testing::kDiskErrorMessage : "") << c.name;
+    if (c.reservations == 0) {
+      EXPECT_EQ(files.Reservations(), 0) << c.name;
+    } else {
+      EXPECT_GE(files.Reservations(), c.reservations) << c.name;
+    }
+    struct stat table {};
+    ASSERT_EQ(::stat(settings.Outfile.c_str(), &table), 0);
+    const auto size = static_cast<std::uint64_t>(table.st_size);
+    ASSERT_GT(size, 9 * OutputFile::kBufferSize) << c.name;
+    // Whole blocks of the file system, and a few for its own bookkeeping.
+    const auto block = static_cast<std::uint64_t>(table.st_blksize);
+    EXPECT_LE(static_cast<std::uint64_t>(table.st_blocks) * 512, (size / block + 17) * block)
+        << c.name;
+  }
 }
 
 // The output names the log itself by another spelling or link: refused
