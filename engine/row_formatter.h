@@ -52,9 +52,17 @@ class RowFormatter {
     std::uint64_t rows;            // at least 1
   };
 
-  // The date/time item for the row at `clock`, made anew when the minute
-  // changed. It serves minute.rows rows, each a step later than the one
-  // before.
+  // The date/time item for the row at `clock`. It serves minute.rows rows,
+  // each a step later than the one before.
+  //
+  // The item changes its date, hours and minutes at most once a minute: its
+  // text is kept with a gap for the seconds, which each row puts in (at the
+  // item's end, where what follows overwrites them, when the seconds are not
+  // shown). The text stands while the clock is less than minute_span_
+  // seconds past minute_start_. A midnight always changes the day, but it
+  // leaves the clock inside the same minute only when a row's step is within
+  // a minute of a whole day; for such a run the span is 0, and every row
+  // looks at its day.
   MinuteText Minute(const LogClock& clock) {
     auto second = static_cast<std::uint64_t>(clock.TimeOfDay - minute_start_);
     if (second >= minute_span_) [[unlikely]] {
@@ -75,9 +83,9 @@ class RowFormatter {
   // kMaxRowSize bytes, and returns the end of the row. Made for one column
   // set, so that it holds nothing for the columns that are off: kColumns must
   // be the ColumnSet of the settings. kWideTemps when the run has 16-bit
-  // temperatures, whose texts are made as they are first met.
+  // temperatures, whose texts are made as they are first met. `second` is
+  // the row's within the minute of `minute`.
   template <unsigned kColumns, bool kWideTemps>
-  // `second` is the row's within the minute of `minute`.
   char* Format(char* out, std::uint32_t key, std::uint8_t temp_high, const MinuteText& minute,
                std::uint64_t second, bool transported) {
     assert(kColumns == columns_);
@@ -89,8 +97,7 @@ class RowFormatter {
       std::memcpy(p, &pos_texts_[key & kPosMask], sizeof(Item));
       p += kPosSize;
     }
-    if constexpr ((kColumns & kTempColumn) != 0)
-      p = Put(p, TempItem<kWideTemps>((std::size_t{temp_high} << 8) | ((key >> 16) & 0xFFu)));
+    if constexpr ((kColumns & kTempColumn) != 0) p = Put(p, TempItem<kWideTemps>(temp_high, key));
     if constexpr ((kColumns & kShockColumn) != 0) p = Put(p, shock_texts_[KeyShockSlot(key)]);
     constexpr unsigned kLumTrans = kLumColumn | kTransColumn;
     if constexpr ((kColumns & kLumTrans) == kLumTrans) {
@@ -126,7 +133,8 @@ class RowFormatter {
     std::uint8_t size;
   };
   using Item = Block<16>;
-  // Items that always come together: luminance and transport.
+  // Two items that are always next to each other when both are on:
+  // luminance and transport.
   using Pair = Block<32>;
   template <std::size_t kBlock>
   static Block<kBlock> MakeItem(std::string_view text);
@@ -138,14 +146,6 @@ class RowFormatter {
     return p + size;
   }
 
-  // The date/time item changes its date, hours and minutes at most once a
-  // minute: its text is kept with a gap for the seconds, which go in (at the
-  // item's end, where what follows overwrites them, when the seconds are not
-  // shown). The text stands while the clock is less than minute_span_
-  // seconds past minute_start_. A midnight always changes the day, but it
-  // leaves the clock inside the same minute only when a row's step is within
-  // a minute of a whole day; for such a run the span is 0, and every row
-  // looks at its day.
   static char* PutDateTime(char* p, const MinuteText& minute, std::uint64_t second) {
     if (minute.size <= 16) {
       std::memcpy(p, minute.text, 16);
@@ -181,18 +181,22 @@ class RowFormatter {
   // day.
   void CacheMinute(std::int64_t time_of_day, std::int32_t day, std::int32_t month,
                    std::int32_t year);
-  // The 256 texts of 8-bit temperatures are made at the start, those of
-  // 16-bit ones as they are first met: a run over a short log must not pay
-  // for all 65536. A made item never has size 0: it holds at least its tab.
+  // The temperature's item for `key` and `temp_high`, which only 16-bit
+  // temperatures have. The 256 texts of 8-bit temperatures are made at the
+  // start, those of 16-bit ones as they are first met: a run over a short
+  // log must not pay for all 65536. A made item never has size 0: it holds
+  // at least its tab.
   template <bool kWideTemps>
-  const Item& TempItem(std::size_t index) {
+  const Item& TempItem(std::uint8_t temp_high, std::uint32_t key) {
+    const std::size_t low = (key >> 16) & 0xFFu;
     if constexpr (kWideTemps) {
+      const std::size_t index = (std::size_t{temp_high} << 8) | low;
       const Item& item = wide_temp_texts_[index];
       if (item.size == 0) [[unlikely]]
         FillTempItem(index);
       return item;
     } else {
-      return temp_texts_[index];
+      return temp_texts_[low];
     }
   }
   void FillTempItem(std::size_t index);
