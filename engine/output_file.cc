@@ -50,11 +50,13 @@ void OutputFile::GiveBackRoom() {
   reserved_ = 0;
 }
 
-int OutputFile::WriteBuffer() {
+int OutputFile::WriteBuffer(bool more_follows) {
   const std::size_t size = static_cast<std::size_t>(end_ - buffer_.get());
   end_ = buffer_.get();
   if (size == 0) return 0;
-  if (reserving_ && file_size_ + size > reserved_) ReserveRoom(file_size_ + size);
+  // A table that ends with this buffer is not worth the room: it would be
+  // given back at once.
+  if (more_follows && reserving_ && file_size_ + size > reserved_) ReserveRoom(file_size_ + size);
   std::size_t written = 0;
   const int error = file_.Write(buffer_.get(), size, written);
   if (error == 0) {
@@ -72,12 +74,12 @@ int OutputFile::WriteBuffer() {
   return error;
 }
 
-void OutputFile::Flush() {
+void OutputFile::Flush(bool more_follows) {
   if (failed_) {  // nothing is written after a failure
     end_ = buffer_.get();
     throw IoFailure::System(platform::IoErrorNumber());
   }
-  if (int error = WriteBuffer()) throw IoFailure::System(error);
+  if (int error = WriteBuffer(more_follows)) throw IoFailure::System(error);
 }
 
 void OutputFile::Close() {
@@ -94,7 +96,7 @@ void OutputFile::Close() {
 
 void OutputFile::Abandon() {
   if (!IsOpen()) return;
-  if (!failed_) WriteBuffer();
+  if (!failed_) WriteBuffer(false);
   end_ = buffer_.get();
   GiveBackRoom();
   file_.Reset();

@@ -47,7 +47,7 @@ class OutputFile {
   // pointer; Commit with the end of what was put there.
   char* Reserve(std::size_t size) {
     assert(size <= kBufferSize);
-    if (static_cast<std::size_t>(limit_ - end_) < size) Flush();
+    if (static_cast<std::size_t>(limit_ - end_) < size) Flush(true);
     return end_;
   }
   void Commit(char* end) {
@@ -65,8 +65,9 @@ class OutputFile {
     Commit(p + text.size());
   }
 
-  // Writes the buffered bytes to the file.
-  void Flush();
+  // Writes the buffered bytes to the file; `more_follows` when the table
+  // goes on after them.
+  void Flush(bool more_follows = false);
 
   // Writes what is buffered and releases the file; throws on failure, with
   // the file released all the same.
@@ -79,9 +80,10 @@ class OutputFile {
   bool IsOpen() const { return file_.IsOpen(); }
 
  private:
-  // Writes the buffer; returns 0 or the system's error number, with the
-  // file cut back to its last whole line.
-  int WriteBuffer();
+  // Writes the buffer, with room set aside ahead when `more_follows`;
+  // returns 0 or the system's error number, with the file cut back to its
+  // last whole line.
+  int WriteBuffer(bool more_follows);
   // Room set aside ahead of the writes at a time: a few buffers.
   static constexpr std::uint64_t kReserveStep = 8 * kBufferSize;
   void ReserveRoom(std::uint64_t end);
