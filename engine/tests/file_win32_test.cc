@@ -377,7 +377,8 @@ TEST(Win32Files, AppendedTableOnAFullDiskKeepsWhatTheFileHeld) {
   const std::string result = ReadFile(out);
   std::filesystem::remove(out);
   EXPECT_EQ(error, "I/O-Fehler " + std::to_string(ERROR_DISK_FULL));
-  ASSERT_GT(result.size(), before.size() + OutputFile::kBufferSize);
+  // The disk is smaller than a buffer: rows of the first one got through.
+  ASSERT_GT(result.size(), before.size() + RowFormatter::kMaxRowSize);
   EXPECT_EQ(result.substr(0, before.size()), before);
   const std::string rows = result.substr(before.size());
   EXPECT_TRUE(rows == full.substr(0, rows.size())) << "not the table's start";
