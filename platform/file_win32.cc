@@ -191,7 +191,7 @@ class Win32Files final : public FileSystem {
     return 0;
   }
 
-  // Not made use of here: the room would be written as ever.
+  // No room is set aside on Windows: a gain there was never measured.
   int Reserve(FileHandle, std::uint64_t, std::uint64_t) override { return ERROR_NOT_SUPPORTED; }
 
   int Truncate(FileHandle handle, std::uint64_t size) override {
