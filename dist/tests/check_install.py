@@ -193,31 +193,41 @@ class Installed:
         saved as the log when the program ends."""
         need("gio", "Xvfb", "xwininfo", "xprop")
         log = self.sample("from file manager.bin")
-        with VirtualDisplay() as display:
-            env = dict(self.env, DISPLAY=display)
-            # The program inherits gio's output: a file, not a pipe to wait on.
-            output = self.home / "gio-open.txt"
-            with open(output, "w") as out:
-                opened = subprocess.run(
-                    ["gio", "open", str(log)], env=env, stdout=out, stderr=out, timeout=60
-                )
-            assert opened.returncode == 0, output.read_text()
-            window = None
-            deadline = time.monotonic() + 30
-            while window is None and time.monotonic() < deadline:
-                found = run(["xwininfo", "-name", "Brindlework Tessellog"], env, check=False)
-                window = re.search(r"Window id: (0x[0-9a-f]+)", found.stdout)
-                time.sleep(0.2)
-            assert window, f"no window appeared; output: {output.read_text()}"
-            pid = run(["xprop", "-id", window.group(1), "_NET_WM_PID"], env).stdout
-            pid = int(pid.split("=")[1])
-            arguments = pathlib.Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")
-            assert str(log).encode() in arguments, arguments
-            # Ends like closing the window: the settings are saved.
-            os.kill(pid, signal.SIGTERM)
-            deadline = time.monotonic() + 30
-            while pathlib.Path(f"/proc/{pid}").exists() and time.monotonic() < deadline:
-                time.sleep(0.1)
+        # A display that went away under the program (seen once, with other
+        # X servers starting and ending beside this one) is the machine's
+        # fault, not the program's: then once more on a new display.
+        for attempt in (1, 2):
+            with VirtualDisplay() as display:
+                env = dict(self.env, DISPLAY=display)
+                # The program inherits gio's output: a file, not a pipe to wait on.
+                output = self.home / "gio-open.txt"
+                with open(output, "w") as out:
+                    opened = subprocess.run(
+                        ["gio", "open", str(log)], env=env, stdout=out, stderr=out, timeout=60
+                    )
+                assert opened.returncode == 0, output.read_text()
+                window = None
+                deadline = time.monotonic() + 30
+                while window is None and time.monotonic() < deadline:
+                    found = run(["xwininfo", "-name", "Brindlework Tessellog"], env, check=False)
+                    window = re.search(r"Window id: (0x[0-9a-f]+)", found.stdout)
+                    if window is None and "could not connect to display" in output.read_text():
+                        break
+                    time.sleep(0.2)
+                if window is None and attempt == 1 and "could not connect" in output.read_text():
+                    print(f"note  display {display} went away; once more: {output.read_text()}")
+                    continue
+                assert window, f"no window appeared; output: {output.read_text()}"
+                pid = run(["xprop", "-id", window.group(1), "_NET_WM_PID"], env).stdout
+                pid = int(pid.split("=")[1])
+                arguments = pathlib.Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")
+                assert str(log).encode() in arguments, arguments
+                # Ends like closing the window: the settings are saved.
+                os.kill(pid, signal.SIGTERM)
+                deadline = time.monotonic() + 30
+                while pathlib.Path(f"/proc/{pid}").exists() and time.monotonic() < deadline:
+                    time.sleep(0.1)
+                break
         settings = self.home / "config" / "brindlework" / "tessellog.reg"
         assert settings.exists(), "no settings saved"
         stored = settings.read_bytes().decode("latin-1")
@@ -243,6 +253,15 @@ class VirtualDisplay:
             self.server.kill()
             self.server.wait()
             raise AssertionError("Xvfb did not start")
+        # Clients can connect before a program is started on it.
+        env = dict(os.environ, DISPLAY=f":{number}")
+        deadline = time.monotonic() + 10
+        while run(["xwininfo", "-root"], env, check=False).returncode != 0:
+            if self.server.poll() is not None or time.monotonic() > deadline:
+                self.server.kill()
+                self.server.wait()
+                raise AssertionError(f"Xvfb on :{number} takes no clients")
+            time.sleep(0.1)
         return f":{number}"
 
     def __exit__(self, *exc):
