@@ -41,7 +41,6 @@ class TransportStarts {
       starts_[slot] = SlotShock(slot) >= threshold;
     }
   }
-  // For the key of a record, or the first two bytes of one.
   bool operator()(std::uint32_t key) const { return starts_[KeyShockSlot(key)]; }
 
  private:
@@ -146,8 +145,7 @@ class TableWriter {
     // The dropped records follow the used one; their shocks count for its row.
     if constexpr (kTransportShown) {
       for (unsigned i = 0; i < dropped; ++i) {
-        const unsigned char* shock = records.Next();
-        if (starts_(shock[0] | (std::uint32_t{shock[1]} << 8))) countdown = rules.delay;
+        if (starts_(RecordKey<kRecordSize>(records.Next()))) countdown = rules.delay;
       }
     } else {
       records.Skip(dropped);

@@ -206,15 +206,16 @@ class Installed:
                         ["gio", "open", str(log)], env=env, stdout=out, stderr=out, timeout=60
                     )
                 assert opened.returncode == 0, output.read_text()
-                window = None
+                window, lost = None, False
                 deadline = time.monotonic() + 30
                 while window is None and time.monotonic() < deadline:
                     found = run(["xwininfo", "-name", "Brindlework Tessellog"], env, check=False)
                     window = re.search(r"Window id: (0x[0-9a-f]+)", found.stdout)
-                    if window is None and "could not connect to display" in output.read_text():
+                    lost = "could not connect to display" in output.read_text()
+                    if window is None and lost:
                         break
                     time.sleep(0.2)
-                if window is None and attempt == 1 and "could not connect" in output.read_text():
+                if window is None and lost and attempt == 1:
                     print(f"note  display {display} went away; once more: {output.read_text()}")
                     continue
                 assert window, f"no window appeared; output: {output.read_text()}"
