@@ -62,7 +62,9 @@ class RowFormatter {
   // seconds past minute_start_. A midnight always changes the day, but it
   // leaves the clock inside the same minute only when a row's step is within
   // a minute of a whole day; for such a run the span is 0, and every row
-  // looks at its day.
+  // looks at its day. A clock at 24 hours or more (a start from stored
+  // settings) falls back by a day after every row, so such a row shares its
+  // text with none after it.
   MinuteText Minute(const LogClock& clock) {
     auto second = static_cast<std::uint64_t>(clock.TimeOfDay - minute_start_);
     if (second >= minute_span_) [[unlikely]] {
@@ -74,7 +76,7 @@ class RowFormatter {
     minute.size = static_cast<std::uint32_t>(minute_text_size_);
     minute.seconds_offset = static_cast<std::uint32_t>(seconds_offset_);
     minute.second = second;
-    minute.rows = minute_rows_[second];
+    minute.rows = clock.TimeOfDay < 86400 ? minute_rows_[second] : 1;
     return minute;
   }
 

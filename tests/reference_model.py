@@ -187,3 +187,39 @@ def cli_arguments(s: Settings):
         "--decimal-separator", s.separator,
         "--quiet",
     ]
+
+
+def saved_settings_file(s: Settings):
+    """The window's settings file (registry export form) that holds these
+    settings, for tessellog-convert --saved: the only way besides the window
+    to start a run with values the options refuse, such as a start at 24
+    hours or more or ReduceData 0."""
+
+    def text(value):
+        return '"%s"' % str(value).replace("\\", "\\\\").replace('"', '\\"')
+
+    def switch(on):
+        return "dword:%08x" % (1 if on else 0)
+
+    values = [
+        ("TopPos", "dword:0000014e"), ("LeftPos", "dword:000001c8"),
+        ("InFile", text("")), ("Outfile", text("")),
+        ("StartMonth", text(s.month)), ("StartDay", text(s.day)), ("StartHour", text(s.hour)),
+        ("StartMinute", text(s.minute)), ("StartSecond", text(s.second)),
+        ("ReduceData", text(s.reduce)), ("MaxShocks", text(s.max_shocks)),
+        ("TransportDelay", text(s.transport_delay)),
+        ("TransportThreshold", text(s.transport_threshold)),
+        ("TransportMax", text(s.transport_max)), ("StretchLum", text(s.stretch_lum)),
+        ("StretchTemp", text(s.stretch_temp)), ("DecimalSeparator", text(s.separator)),
+        ("IncludeDate", switch("date" in s.columns)), ("IncludeTime", switch("time" in s.columns)),
+        ("IncludeSeconds", switch("seconds" in s.columns)),
+        ("IncludePos", switch("pos" in s.columns)), ("IncludeTemp", switch("temp" in s.columns)),
+        ("IncludeShocks", switch("shocks" in s.columns)),
+        ("IncludeLum", switch("lum" in s.columns)), ("IncludeTrans", switch("trans" in s.columns)),
+        ("CorrectLum", switch(s.correct_lum)), ("16BitTemp", switch(s.temp16)),
+        ("Wide", switch(False)),
+    ]
+    return ("Windows Registry Editor Version 5.00\n\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\Brindlework\\Tessellog]\n"
+            + "".join('"%s"=%s\n' % value for value in values)).encode("utf-8")
+

@@ -1,6 +1,9 @@
 // Whole runs over small logs made here, compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "file_contents.h"
 #include "log_bytes.h"
 #include "recording_reporter.h"
@@ -286,6 +289,66 @@ TEST_F(ConvertTest, AnObserverSeesEveryRowAsTheFullTableShowsIt) {
         EXPECT_SAME_TABLE(unobserved, testing::ReadFile(some.Outfile)) << name;
         ASSERT_EQ(keeper.text.size() + HeaderLine(all).size(), full.size()) << name;
         EXPECT_SAME_TABLE(full, HeaderLine(all) + keeper.text) << name;
+      }
+    }
+  }
+}
+
+// The date/time items of `rows` rows from a start, one row at a time: the
+// time of day shows as it stands, and after each row one day at most comes
+// off it, moving the date on by a day.
+std::string DateTimeItems(int month, int day, std::int64_t time, std::int64_t step, int rows) {
+  std::string items;
+  char item[96];
+  for (int row = 0; row < rows; ++row) {
+    std::snprintf(item, sizeof item, "%02d.%02d/%02lld:%02lld:%02lld\t\r\n", day, month,
+                  static_cast<long long>(time / 3600), static_cast<long long>(time % 3600 / 60),
+                  static_cast<long long>(time % 60));
+    items += item;
+    time += step;
+    if (time >= 86400) {
+      time -= 86400;
+      if (++day > MonthLengths[static_cast<std::size_t>(month - 1)]) {
+        day = 1;
+        month = month % 12 + 1;
+      }
+    }
+  }
+  return items;
+}
+
+TEST_F(ConvertTest, StartAtTwentyFourHoursOrMoreFallsBackADayAfterEveryRow) {
+  // Only stored settings or a field not yet left start a run there. Such a
+  // clock must go a row at a time, also where rows are written a minute at
+  // a time.
+  EXPECT_EQ(DateTimeItems(5, 1, 99 * 3600, 5, 6),
+            "01.05/99:00:00\t\r\n02.05/75:00:05\t\r\n03.05/51:00:10\t\r\n"
+            "04.05/27:00:15\t\r\n05.05/03:00:20\t\r\n05.05/03:00:25\t\r\n");
+  EXPECT_EQ(DateTimeItems(12, 31, 24 * 3600, 15, 3),
+            "31.12/24:00:00\t\r\n01.01/00:00:15\t\r\n01.01/00:00:30\t\r\n");
+  const Bytes record = Record4(0, 0, 20, 10);
+  for (const int hour : {24, 47, 48, 99, 65535}) {
+    for (const int reduce : {1, 3, 17280, 0}) {
+      // 65535 hours take some 2,730 rows of less than a day to come below a
+      // day; a step of a day never comes lower.
+      const int rows = reduce == 17280 ? 4 : 3000;
+      Bytes log;
+      for (int i = 0; i < rows * std::max(reduce, 1); ++i) {
+        log.insert(log.end(), record.begin(), record.end());
+      }
+      for (const int second : {0, 57}) {
+        ConvertSettings s = Prepare(log);
+        s.IncludePos = s.IncludeTemp = s.IncludeShocks = s.IncludeLum = s.IncludeTrans = false;
+        s.ReduceData = static_cast<std::uint16_t>(reduce);
+        s.StartMonth = 1;
+        s.StartDay = 1;
+        s.StartHour = static_cast<std::uint16_t>(hour);
+        s.StartMinute = 59;
+        s.StartSecond = static_cast<std::uint16_t>(second);
+        const std::int64_t start = std::int64_t{hour} * 3600 + 59 * 60 + second;
+        EXPECT_SAME_TABLE(RunConvert(s).output,
+                          "Datum/Zeit\t\r\n" + DateTimeItems(1, 1, start, reduce * 5, rows))
+            << "start hour " << hour << ", ReduceData " << reduce << ", second " << second;
       }
     }
   }
