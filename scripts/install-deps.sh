@@ -24,7 +24,7 @@ WINDOW="$CONVERTER
 # Tests, benchmarks, the formatting check and the package on top.
 EVERYTHING="$WINDOW
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool openbox clang-format
+  xvfb xauth xdotool openbox x11-apps clang-format
   desktop-file-utils appstream shared-mime-info hicolor-icon-theme libglib2.0-bin man-db
   dpkg-dev file lintian git"
 
