@@ -175,6 +175,38 @@ constexpr KnownOption kOptions[] = {
     {"version", false},
 };
 
+const KnownOption* FindOption(std::string_view name) {
+  for (const KnownOption& option : kOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+// A long option as getopt_long finds it: its whole name, or an
+// abbreviation that begins exactly one option's name. For an ambiguous
+// abbreviation, `option` is null and `candidates` lists what it begins.
+struct OptionMatch {
+  const KnownOption* option = nullptr;
+  std::string candidates;
+};
+
+OptionMatch FindLongOption(std::string_view name) {
+  OptionMatch match;
+  match.option = FindOption(name);
+  if (match.option != nullptr || name.empty()) return match;
+  int found = 0;
+  const KnownOption* last = nullptr;
+  for (const KnownOption& option : kOptions) {
+    if (option.name.substr(0, name.size()) != name) continue;
+    if (!match.candidates.empty()) match.candidates += ", ";
+    match.candidates += "--" + std::string(option.name);
+    last = &option;
+    ++found;
+  }
+  if (found == 1) match.option = last;
+  return match;
+}
+
 // The long name of a short option, or empty.
 std::string_view LongName(char short_name) {
   switch (short_name) {
@@ -359,38 +391,54 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       options_ended = true;
       continue;
     }
-    std::string_view name;
-    std::optional<std::string> value;
+    // One option, with the value given in the same argument if any; a
+    // value it needs and lacks is the next argument.
+    const auto take = [&](const KnownOption& option, std::optional<std::string> value,
+                          const std::string& shown) {
+      if (option.takes_value && !value) {
+        if (i + 1 >= args.size()) {
+          result.error = "Option " + Quoted(shown) + " braucht einen Wert";
+          return false;
+        }
+        value = args[++i];
+      } else if (!option.takes_value && value) {
+        result.error = "Option " + Quoted(shown) + " nimmt keinen Wert";
+        return false;
+      }
+      return Apply(option.name, value.value_or(""), result);
+    };
     if (arg[1] == '-') {
-      name = std::string_view(arg).substr(2);
+      std::string_view name = std::string_view(arg).substr(2);
+      std::optional<std::string> value;
       const std::size_t equals = name.find('=');
       if (equals != std::string_view::npos) {
         value = std::string(name.substr(equals + 1));
         name = name.substr(0, equals);
       }
+      const std::string shown = arg.substr(0, arg.find('='));
+      const OptionMatch match = FindLongOption(name);
+      if (match.option == nullptr && match.candidates.empty()) {
+        return UsageError("unbekannte Option " + Quoted(shown));
+      }
+      if (match.option == nullptr) {
+        return UsageError("mehrdeutige Option " + Quoted(shown) + " (möglich: " + match.candidates +
+                          ")");
+      }
+      if (!take(*match.option, std::move(value), shown)) return UsageError(result.error);
     } else {
-      name = LongName(arg[1]);
-      // "-ofile": the value follows the letter at once.
-      if (name == "output" && arg.size() > 2) {
-        value = arg.substr(2);
-      } else if (arg.size() > 2) {
-        name = {};
+      // Short options may be bundled ("-qn"); one that takes a value takes
+      // the rest of the argument ("-ofile", "-qofile") or the next one.
+      for (std::size_t at = 1; at < arg.size(); ++at) {
+        const std::string shown = std::string("-") + arg[at];
+        const KnownOption* option = FindOption(LongName(arg[at]));
+        if (option == nullptr) return UsageError("unbekannte Option " + Quoted(shown));
+        std::optional<std::string> value;
+        if (option->takes_value && at + 1 < arg.size()) value = arg.substr(at + 1);
+        if (!take(*option, std::move(value), shown)) return UsageError(result.error);
+        if (option->takes_value) break;
+        if (result.action == Action::kHelp || result.action == Action::kVersion) return result;
       }
     }
-    const KnownOption* known = nullptr;
-    for (const KnownOption& candidate : kOptions) {
-      if (candidate.name == name) known = &candidate;
-    }
-    if (known == nullptr) return UsageError("unbekannte Option " + Quoted(arg));
-    const std::string shown = arg.substr(0, arg.find('='));
-    if (known->takes_value && !value) {
-      if (i + 1 >= args.size())
-        return UsageError("Option " + Quoted(shown) + " braucht einen Wert");
-      value = args[++i];
-    } else if (!known->takes_value && value) {
-      return UsageError("Option " + Quoted(shown) + " nimmt keinen Wert");
-    }
-    if (!Apply(known->name, value.value_or(""), result)) return UsageError(result.error);
     if (result.action == Action::kHelp || result.action == Action::kVersion) return result;
   }
   if (result.logs.empty()) return UsageError("keine LOGDATEI angegeben");

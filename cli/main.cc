@@ -208,8 +208,9 @@ void WritePlot(const CommandLine& command_line, const Job& job, const cli::Trip&
     // Half a picture is none: the file goes again.
     std::error_code ignored;
     fs::remove(job.plot, ignored);
-    reporter.ShowError("Grafik " + cli::Quoted(job.plot) + " nicht geschrieben: " +
-                       tessellog::IoMessage(tessellog::IoFailure::System(error)));
+    reporter.ShowError(
+        "Grafik " + cli::Quoted(job.plot) + " nicht geschrieben: " +
+        cli::WithCause(tessellog::IoMessage(tessellog::IoFailure::System(error)), error));
   }
 }
 
@@ -249,8 +250,10 @@ bool ConvertOne(const CommandLine& command_line, const Job& job,
       tessellog::Convert(settings, reporter, tessellog::platform::SystemFiles(), std::move(log),
                          std::move(table), trip ? &*trip : nullptr);
     }
+  } catch (const tessellog::Error& e) {
+    reporter.ReportFailure(cli::WithCause(e.what(), e.ErrorNumber()));
   } catch (const std::exception& e) {
-    // tessellog::Error and anything else that ended the run.
+    // Anything else that ended the run.
     reporter.ReportFailure(e.what());
   }
   reporter.Finish();

@@ -102,7 +102,7 @@ std::string CauseText(int error_number, bool creating) {
     case ErrorKind::kReadOnly:
       return "Dateisystem ist schreibgeschützt";
     case ErrorKind::kDiskFull:
-      return "Datenträger voll";
+      return "kein Platz mehr auf dem Datenträger";
     case ErrorKind::kQuotaExceeded:
       return "Speicherkontingent erschöpft";
     case ErrorKind::kBusy:
@@ -114,10 +114,25 @@ std::string CauseText(int error_number, bool creating) {
       return "Gerät nicht erreichbar";
     case ErrorKind::kInvalidName:
       return "ungültiger Dateiname";
+    case ErrorKind::kDeviceError:
+      return "Lese- oder Schreibfehler des Datenträgers";
+    case ErrorKind::kFileTooBig:
+      return "Datei zu groß für das Dateisystem";
+    case ErrorKind::kPipeClosed:
+      return "der Empfänger hat die Verbindung geschlossen";
+    case ErrorKind::kConnectionLost:
+      return "Verbindung zum Netzlaufwerk verloren";
     case ErrorKind::kOther:
       break;
   }
   return "I/O-Fehler " + std::to_string(error_number);
+}
+
+std::string WithCause(const std::string& message, int error_number) {
+  const std::string bare = "I/O-Fehler " + std::to_string(error_number);
+  if (error_number == 0 || message != bare) return message;
+  const std::string cause = CauseText(error_number, false);
+  return cause == bare ? message : message + ": " + cause;
 }
 
 }  // namespace tessellog::cli

@@ -62,4 +62,10 @@ class ProgressReporter : public ConvertReporter {
 // "Zugriff verweigert", ...
 std::string CauseText(int error_number, bool creating);
 
+// An error message of the engine with the cause of its system error number
+// named when the message is the bare "I/O-Fehler <number>" and the number
+// is one CauseText knows: "I/O-Fehler 28: kein Platz mehr auf dem
+// Datenträger". Every other message is returned as it is.
+std::string WithCause(const std::string& message, int error_number);
+
 }  // namespace tessellog::cli

@@ -306,7 +306,7 @@ void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
     // Keep the rows formatted so far; failures while cleaning up are moot.
     log.CloseQuietly();
     table.Abandon();
-    throw Error(IoMessage(failure));
+    throw Error(IoMessage(failure), failure.IsEndOfFile() ? 0 : failure.ErrorNumber());
   }
 }
 

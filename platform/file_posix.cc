@@ -218,6 +218,18 @@ ErrorKind KindOf(int error_number) {
     case ENXIO:
     case ENODEV:
       return ErrorKind::kNoDevice;
+    case EIO:
+      return ErrorKind::kDeviceError;
+    case EFBIG:
+      return ErrorKind::kFileTooBig;
+    case EPIPE:
+      return ErrorKind::kPipeClosed;
+    case ESTALE:
+    case ENOTCONN:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+      return ErrorKind::kConnectionLost;
     default:
       return ErrorKind::kOther;
   }

@@ -287,6 +287,22 @@ ErrorKind KindOf(int error_number) {
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
       return ErrorKind::kInvalidName;
+    case ERROR_IO_DEVICE:
+    case ERROR_CRC:
+    case ERROR_SECTOR_NOT_FOUND:
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+    case ERROR_GEN_FAILURE:
+      return ErrorKind::kDeviceError;
+    case ERROR_FILE_TOO_LARGE:
+      return ErrorKind::kFileTooBig;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return ErrorKind::kPipeClosed;
+    case ERROR_NETNAME_DELETED:
+    case ERROR_UNEXP_NET_ERR:
+    case ERROR_SEM_TIMEOUT:
+      return ErrorKind::kConnectionLost;
     default:
       return ErrorKind::kOther;
   }

@@ -24,8 +24,12 @@ enum class ErrorKind {
   // Held by another handle, which the system refuses as access (Windows'
   // share modes).
   kShareRefused,
-  kInvalidName,  // a name the system does not allow (Windows)
-  kNoDevice,     // a device or FIFO end that is not there
+  kInvalidName,     // a name the system does not allow (Windows)
+  kNoDevice,        // a device or FIFO end that is not there
+  kDeviceError,     // the disk or device failed to read or write
+  kFileTooBig,      // larger than the file system allows
+  kPipeClosed,      // the reading end of a pipe has gone
+  kConnectionLost,  // a network file system's server went away
   kOther,
 };
 

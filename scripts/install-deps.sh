@@ -1,19 +1,45 @@
 #!/bin/sh
-# Installs the Debian packages that building, running and testing Tessellog
-# need, and only those that are missing, with any packages named as
-# arguments. Safe to run again.
+# Installs the Debian packages that Tessellog needs, and only those that are
+# missing, with any packages named as arguments. Safe to run again.
+#
+#   install-deps.sh              everything: build, run, test, package
+#   install-deps.sh --window     building and running the window (and the
+#                                converter) alone, as scripts/run.sh does
+#   install-deps.sh --converter  building and running the converter alone
+#
+# When another program holds the package manager's lock (the desktop's
+# updater, say), it waits for it up to $TESSELLOG_APT_WAIT seconds (300),
+# saying so, and then gives up with a message.
 set -eu
 
-PACKAGES="
-  g++ cmake ninja-build pkg-config make
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+# The converter: compiler, build tools, and Python for the manual pages and
+# the sample log.
+CONVERTER="g++ cmake ninja-build pkg-config make python3"
+# The window beside it: Qt, the X11 library the window asks for its frame,
+# the font its layout was drawn for, and xwininfo, with which run.sh checks
+# the display.
+WINDOW="$CONVERTER
   qt6-base-dev qt6-qpa-plugins libgl-dev qt6-translations-l10n libxcb1-dev
-  xvfb xauth x11-utils xdotool openbox fonts-liberation
-  python3 clang-format
+  fonts-liberation x11-utils"
+# Tests, benchmarks, the formatting check and the package on top.
+EVERYTHING="$WINDOW
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool openbox x11-apps clang-format
   desktop-file-utils appstream shared-mime-info hicolor-icon-theme libglib2.0-bin man-db
-  dpkg-dev file
-  $*
-"
+  dpkg-dev file lintian git"
+
+case "${1:-}" in
+  --window)
+    PACKAGES="$WINDOW"
+    shift
+    ;;
+  --converter)
+    PACKAGES="$CONVERTER"
+    shift
+    ;;
+  *) PACKAGES="$EVERYTHING" ;;
+esac
+PACKAGES="$PACKAGES $*"
 
 missing=""
 for p in $PACKAGES; do
@@ -33,6 +59,47 @@ else
   SUDO="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
+
+wait_limit="${TESSELLOG_APT_WAIT:-300}"
+poll="${TESSELLOG_APT_POLL:-5}"
+started=$(date +%s)
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+
+# Runs apt-get with the arguments; while it fails only because another
+# program holds the lock, tries again until the wait is over.
+apt_get() {
+  said=""
+  while :; do
+    waited=$(($(date +%s) - started))
+    left=$((wait_limit - waited))
+    [ "$left" -gt 0 ] || left=0
+    # apt-get waits for the dpkg lock itself; the lists lock of "update" is
+    # waited for here.
+    if $SUDO apt-get -o DPkg::Lock::Timeout="$left" "$@" 2>"$errors"; then
+      cat "$errors" >&2
+      return 0
+    fi
+    if ! grep -q -e "Could not get lock" -e "Unable to acquire" -e "Unable to lock" "$errors"; then
+      cat "$errors" >&2
+      return 1
+    fi
+    if [ "$waited" -ge "$wait_limit" ]; then
+      cat "$errors" >&2
+      echo "install-deps.sh: the package manager has been busy for $wait_limit seconds" \
+        "(another installation or the desktop's updater holds its lock). Try again when" \
+        "it has finished; TESSELLOG_APT_WAIT=SECONDS waits longer." >&2
+      exit 1
+    fi
+    if [ -z "$said" ]; then
+      echo "install-deps.sh: another program is installing packages (it holds the" \
+        "package manager's lock); waiting for it, at most $wait_limit seconds..." >&2
+      said=1
+    fi
+    sleep "$poll"
+  done
+}
+
+apt_get update -qq
 # shellcheck disable=SC2086
-$SUDO apt-get install -y -qq --no-install-recommends $missing
+apt_get install -y -qq --no-install-recommends $missing

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Checks the Debian package from scripts/package.sh as a user of Debian 12
-# meets it: installs it into this machine with apt (which must resolve its
+# meets it: runs lintian on it, installs it into this machine with apt (which must resolve its
 # dependencies), checks the installed program (every check of
 # dist/tests/check_install.py, the window's smoke test, the version of both
 # programs), then purges it and checks that none of its files is left.
@@ -63,6 +63,16 @@ version_only() {
   printed=$(env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME HOME="$home" timeout 20 "$1" --version) &&
     echo "$printed" | grep -q "$version" && [ -z "$(ls -A "$home")" ]
 }
+
+# Debian's own check of a package: no error and no warning. What lintian
+# says is shown either way.
+lintian_clean() {
+  code=0
+  lintian --fail-on error,warning --display-info "$deb" >"$work/lintian" 2>&1 || code=$?
+  grep -v "running with root privileges" "$work/lintian" || true
+  return $code
+}
+check "lintian finds no error and no warning" lintian_clean
 
 # Dependencies found by dpkg-shlibdeps, and the ones named by hand.
 depends=$(dpkg-deb -f "$deb" Depends)

@@ -15,6 +15,7 @@ bytes.
 
 import argparse
 import math
+import os
 import random
 
 from log_record import encode_record, is_end_marker
@@ -122,6 +123,11 @@ def main():
     parser.add_argument("--8bit-temp", dest="temp8", action="store_true",
                         help="4-byte records with whole degrees")
     args = parser.parse_args()
+    # The folder is made as needed, so that a name in a fresh build folder
+    # works as given.
+    folder = os.path.dirname(args.output)
+    if folder:
+        os.makedirs(folder, exist_ok=True)
     with open(args.output, "wb") as f:
         f.write(make_log(args.hours, args.seed, temp16=not args.temp8))
 

@@ -1,6 +1,9 @@
 #include "controls.h"
 
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QValidator>
 #include <algorithm>
 #include <limits>
@@ -78,6 +81,38 @@ void Field::FitBound() {
   } else {
     setCursorPosition(cursor);
   }
+}
+
+// Where QLineEdit puts its text: the style's contents rectangle less the
+// text margins and the line edit's own fixed margins (2 pixels beside the
+// text, 1 above and below).
+QRect Field::TextArea() const {
+  QStyleOptionFrame option;
+  initStyleOption(&option);
+  return style()
+      ->subElementRect(QStyle::SE_LineEditContents, &option, this)
+      .marginsRemoved(textMargins())
+      .adjusted(2, 1, -2, -1);
+}
+
+QString Field::ShownText() const {
+  if (!show_end_ || hasFocus()) return text();
+  return fontMetrics().elidedText(text(), Qt::ElideLeft, TextArea().width());
+}
+
+void Field::paintEvent(QPaintEvent* event) {
+  const QString shown = ShownText();
+  if (shown == text()) {
+    QLineEdit::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  QStyleOptionFrame option;
+  initStyleOption(&option);
+  style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+  painter.setPen(
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+  painter.drawText(TextArea(), Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
 Button::Button(QWidget* parent, const QString& name, const QString& text)

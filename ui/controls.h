@@ -36,11 +36,23 @@ class Field : public QLineEdit {
 
   int TypedLimit() const { return typed_limit_; }
 
+  // A field for a file name: while it does not have the focus and its text
+  // is wider than the field, it shows the end of the text (the file's own
+  // name) whole, after an ellipsis, instead of a text cut at both ends.
+  void ShowEndWhenCut(bool on) { show_end_ = on; }
+  // What the field shows while it does not have the focus.
+  QString ShownText() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
+  QRect TextArea() const;
   void FitBound();
 
   int typed_limit_;
   bool lower_case_;
+  bool show_end_ = false;
 };
 
 // A push button that is never a default button: Enter or Return presses it

@@ -85,6 +85,7 @@ class ControlMaker {
 
   void operator()(Field* TForm1::*member) const {
     auto* field = new Field(parent_, Name(), row_.typed_limit, row_.lower_case);
+    field->ShowEndWhenCut(member == &TForm1::InFile || member == &TForm1::Outfile);
     SetTip(field);
     form_.*member = field;
   }

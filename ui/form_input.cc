@@ -2,12 +2,19 @@
 // drops, the enabling and field rules, the choosers and the run.
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QPointer>
 #include <QShortcut>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include "byte_text.h"
 #include "controls.h"
@@ -37,6 +44,74 @@ bool NamesExistingFile(const QString& name) {
   return IsRegularFile(BytesFromText(name));
 }
 
+// The busy cursor over the window while it lives, the arrow over a message
+// box that is shown meanwhile (see Pause).
+class BusyCursor {
+ public:
+  BusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+  // Undoes the busy cursor while `shown` runs.
+  template <typename Shown>
+  static void Pause(Shown shown) {
+    QApplication::restoreOverrideCursor();
+    struct Again {
+      ~Again() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    } again;
+    shown();
+  }
+};
+
+// The reporter a run on the worker thread talks to. Status texts and error
+// boxes go to the window's thread, in order; an error box holds the run
+// until it is closed. The row counter, reported every 100 records, only
+// leaves its latest value for the window to show on its own time, so that
+// it costs the run next to nothing.
+class WorkerReporter : public ConvertReporter {
+ public:
+  explicit WorkerReporter(TForm1& form) : form_(form) {}
+
+  void ShowStatus(const std::string& text) override {
+    passes_.store(kNone, std::memory_order_relaxed);
+    QMetaObject::invokeMethod(
+        &form_, [this, text] { form_.ShowStatus(text); }, Qt::QueuedConnection);
+  }
+
+  void ShowProgress(std::uint64_t passes) override {
+    passes_.store(passes, std::memory_order_relaxed);
+  }
+
+  void ShowError(const std::string& text) override {
+    passes_.store(kNone, std::memory_order_relaxed);
+    std::exception_ptr failure;
+    QMetaObject::invokeMethod(
+        &form_,
+        [this, &text, &failure] {
+          try {
+            BusyCursor::Pause([this, &text] { form_.ShowError(text); });
+          } catch (...) {
+            failure = std::current_exception();
+          }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure) std::rethrow_exception(failure);
+  }
+
+  // The row counter reported since the last call, if any.
+  std::optional<std::uint64_t> TakePasses() {
+    const std::uint64_t passes = passes_.exchange(kNone, std::memory_order_relaxed);
+    if (passes == kNone) return std::nullopt;
+    return passes;
+  }
+
+ private:
+  static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+  TForm1& form_;
+  std::atomic<std::uint64_t> passes_{kNone};
+};
+
 }  // namespace
 
 template <typename Sender, typename Signal>
@@ -60,7 +135,7 @@ void TForm1::Connect() {
   ConnectGuarded(FileOpenButton, &QPushButton::clicked, &TForm1::FileOpenButtonClick);
   ConnectGuarded(BitBtn1, &QPushButton::clicked, &TForm1::FileSaveButtonClick);
   for (Button* button : {RunButton, SimpleRunButton}) {
-    ConnectGuarded(button, &QPushButton::clicked, &TForm1::RunButtonClick);
+    connect(button, &QPushButton::clicked, this, &TForm1::RunCommand);
   }
   connect(qApp, &QApplication::focusChanged, this, &TForm1::OnFocusChanged);
   // RunButton is the window's cancel button. A shortcut matches Esc alone,
@@ -240,13 +315,23 @@ void TForm1::FileSaveButtonClick() {
   Outfile->SetText(chosen->fileName);
 }
 
+// The run command as both run buttons (and Esc) give it: the run, an error
+// that ends it going to the default error box, then a close of the window
+// that was asked for while the run went on.
+void TForm1::RunCommand() {
+  Guarded([this] { RunButtonClick(); });
+  if (std::exchange(close_asked_, false)) close();
+}
+
 void TForm1::RunButtonClick() {
-  // The window takes no input while the run blocks its thread, but keeps
-  // its look, so that the row counter stays readable; only the run buttons
-  // show that nothing can be started now. A focused run button loses the
-  // focus as it is disabled, and gets it back afterwards.
+  // The window takes no input while the run goes on, but keeps its look,
+  // so that the row counter stays readable; only the run buttons show that
+  // nothing can be started now. A focused run button loses the focus as it
+  // is disabled, and gets it back afterwards. A close asked for meanwhile is
+  // kept for the end of the run.
   QPointer<QWidget> focused = focusWidget();
-  input_block_ = std::make_unique<InputBlocker>(this);
+  input_block_ = std::make_unique<InputBlocker>(this, [this] { close_asked_ = true; });
+  const BusyCursor busy;
   const bool simple_was_enabled = SimpleRunButton->isEnabled();
   RunButton->setEnabled(false);
   SimpleRunButton->setEnabled(false);
@@ -259,17 +344,16 @@ void TForm1::RunButtonClick() {
     const ConvertSettings settings = ReadParameters(*this);
     if (const char* refusal = RefusedFiles(settings)) {
       ShowStatus(BytesFromText(kFailureStatus));
-      ShowError(refusal);
+      BusyCursor::Pause([this, refusal] { ShowError(refusal); });
     } else {
-      Convert(settings, *this, *services_.files);
+      ConvertOnWorker(settings);
     }
   } catch (...) {
     failure = std::current_exception();
   }
 
   ShowStatus(kIdleStatus);
-  // Input that queued up while the run blocked the thread arrives now and
-  // is dropped.
+  // Input that queued up during the run arrives now and is dropped.
   QCoreApplication::processEvents();
   input_block_.reset();
   RunButton->setEnabled(true);
@@ -277,6 +361,40 @@ void TForm1::RunButtonClick() {
   if (focused != nullptr && focused->isEnabled() && focused->isVisible()) {
     focused->setFocus(Qt::OtherFocusReason);
   }
+  if (failure) std::rethrow_exception(failure);
+}
+
+// Convert on a thread of its own, so that this thread goes on serving the
+// window (painting it, while the input blocker keeps its input away) until
+// the run has ended. What the run reports comes here in the order it was
+// reported; an error that ends the run is thrown here.
+void TForm1::ConvertOnWorker(const ConvertSettings& settings) {
+  WorkerReporter reporter(*this);
+  std::exception_ptr failure;
+  bool ended = false;
+  platform::FileSystem& files = *services_.files;
+  std::unique_ptr<QThread> worker(QThread::create([&settings, &reporter, &files, &failure] {
+    try {
+      Convert(settings, reporter, files);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }));
+  // Queued behind every report the run posted before it ended.
+  connect(
+      worker.get(), &QThread::finished, this, [&ended] { ended = true; }, Qt::QueuedConnection);
+  QTimer counter;
+  counter.callOnTimeout(this, [this, &reporter] {
+    if (const std::optional<std::uint64_t> passes = reporter.TakePasses()) {
+      ShowStatus(ProgressText(*passes));
+    }
+  });
+  counter.start(kCounterPaintInterval);
+  worker->start();
+  // Not a nested event loop: a request to end the program (which ends
+  // every running loop) must not end this wait before the run has ended.
+  while (!ended) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  worker->wait();
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
+#include <utility>
 
 namespace tessellog {
 
@@ -54,7 +55,8 @@ QWidget* OwningWindow(QObject* object) {
 
 }  // namespace
 
-InputBlocker::InputBlocker(QWidget* window) : window_(window) {
+InputBlocker::InputBlocker(QWidget* window, std::function<void()> on_close)
+    : window_(window), on_close_(std::move(on_close)) {
   QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -70,6 +72,7 @@ bool InputBlocker::Blocks(QObject* receiver, const QEvent* event) const {
 
 bool InputBlocker::eventFilter(QObject* watched, QEvent* event) {
   if (!Blocks(watched, event)) return false;
+  if (event->type() == QEvent::Close && on_close_) on_close_();
   // Ignored and handled: a close request stays unanswered, a drag is
   // refused, and nothing else sees the event.
   event->ignore();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 class QWidget;
 
@@ -12,10 +13,12 @@ namespace tessellog {
 // touch, tablet, drag and drop, context menus and requests to close the
 // window. Unlike a disabled window, the controls keep their normal look and
 // the focus stays where it is. Other windows (a message box shown during
-// the run) get their input as usual.
+// the run) get their input as usual. A request to close the window is
+// dropped like the rest, but `on_close` (when given) hears of it, so that
+// it can be carried out once the window takes input again.
 class InputBlocker : public QObject {
  public:
-  explicit InputBlocker(QWidget* window);
+  explicit InputBlocker(QWidget* window, std::function<void()> on_close = {});
   ~InputBlocker() override;
   InputBlocker(const InputBlocker&) = delete;
   InputBlocker& operator=(const InputBlocker&) = delete;
@@ -28,6 +31,7 @@ class InputBlocker : public QObject {
 
  private:
   QWidget* window_;
+  std::function<void()> on_close_;
 };
 
 }  // namespace tessellog

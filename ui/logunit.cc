@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QStatusBar>
 #include <cassert>
 #include <exception>
@@ -19,6 +21,7 @@
 #include "local_files.h"
 #include "pictures.h"
 #include "settings_store.h"
+#include "window_frame.h"
 
 namespace tessellog {
 
@@ -28,15 +31,6 @@ bool Wide = false;
 }  // namespace logunit
 
 TForm1* Form1 = nullptr;
-
-namespace {
-
-// The row counter comes every 100 records; it is shown at most this often
-// while a run blocks the window's thread. Every other status text is shown
-// at once.
-constexpr qint64 kCounterPaintInterval = 50;  // milliseconds
-
-}  // namespace
 
 TForm1::TForm1(Services services)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -65,6 +59,22 @@ TForm1::TForm1(Services services)
 
   Form1 = this;
   Guarded([this] { InitForm(); });
+  KeepOnScreen();
+}
+
+// The default or stored position may put part of the window off the screen
+// (a stored position from a larger screen, the wide layout on a small one):
+// only then is it moved just inside the screen's available area, taskbars
+// and panels left free. The screen is the one that holds the window's
+// centre, or the primary one.
+void TForm1::KeepOnScreen() {
+  const QSize outer = size().grownBy(ExpectedFrame(*this).value_or(QMargins()));
+  const QRect frame(pos(), outer);
+  QScreen* screen = QGuiApplication::screenAt(frame.center());
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QPoint inside = KeptInside(frame, screen->availableGeometry());
+  if (inside != pos()) move(inside);
 }
 
 TForm1::~TForm1() {
@@ -140,8 +150,8 @@ void TForm1::LoadSettings() {
 // ---------------------------------------------------------------------------
 // ConvertReporter
 
-// The run blocks the window's thread, so the status line is painted here and
-// now.
+// Painted here and now, so that the text stands on the screen before
+// whatever comes next (an error box, or the end of a short run).
 void TForm1::ShowStatus(const std::string& text) {
   status_label_->setText(TextFromBytes(text));
   if (StatusBar->isVisible()) StatusBar->repaint();

@@ -45,6 +45,10 @@ extern std::string DecimalSeparator;
 extern bool Wide;
 }  // namespace logunit
 
+// The row counter comes every 100 records; the window shows it at most
+// this often. Every other status text is shown at once.
+inline constexpr int kCounterPaintInterval = 50;  // milliseconds
+
 class TForm1;
 // The program's main window, set as it comes into being (before InitForm
 // runs) and cleared when it is destroyed.
@@ -93,6 +97,9 @@ class TForm1 : public QWidget, public SettingsView, public ConvertReporter {
   void FileOpenButtonClick();
   void FileSaveButtonClick();
   void RunButtonClick();
+  // What the run buttons do: RunButtonClick, its error to the default error
+  // box, then a close that was asked for during the run.
+  void RunCommand();
   // While a run blocks the window's thread, no input reaches the window.
   bool InputBlocked() const;
 
@@ -187,6 +194,7 @@ class TForm1 : public QWidget, public SettingsView, public ConvertReporter {
   void ApplyLayout(bool wide_layout);
   void BuildFocusOrder();
   void DockStatusBar();
+  void KeepOnScreen();
   void FitWideFrame();
   void SetFieldState(Field* field, bool enabled);
 
@@ -200,6 +208,7 @@ class TForm1 : public QWidget, public SettingsView, public ConvertReporter {
   void FollowBox(CheckBox box);
   void SetUpDialogs();
   const char* RefusedFiles(const ConvertSettings& settings) const;
+  void ConvertOnWorker(const ConvertSettings& settings);
 
   // Runs a handler; an error leaving it goes to the default error box.
   void Guarded(const std::function<void()>& handler) noexcept;
@@ -209,6 +218,7 @@ class TForm1 : public QWidget, public SettingsView, public ConvertReporter {
   int status_height_ = 23;
   QElapsedTimer progress_shown_;               // since the row counter was last shown
   std::unique_ptr<InputBlocker> input_block_;  // while a run blocks the window
+  bool close_asked_ = false;                   // the window was closed during a run
 };
 
 }  // namespace tessellog

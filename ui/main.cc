@@ -79,6 +79,16 @@ std::vector<std::string> ProgramArguments(int argc, char* argv[]) {
 
 }  // namespace
 
+namespace {
+
+// Reports a command line that is refused; the exit status for that.
+int UsageError(const std::string& error) {
+  std::fprintf(stderr, "tessellog: %s\n„tessellog --help“ zeigt alle Optionen.\n", error.c_str());
+  return 2;
+}
+
+}  // namespace
+
 #if !defined(_WIN32) && !defined(__APPLE__)
 namespace {
 
@@ -116,6 +126,11 @@ int main(int argc, char* argv[]) {
 
 #if !defined(_WIN32) && !defined(__APPLE__)
   if (LacksWindowSystem(argc, argv)) {
+    // A command line that would be refused anyway is refused first: that is
+    // what the user has to mend before a desktop would help.
+    const tessellog::LogArgument early = tessellog::FindLogArgument(
+        tessellog::WithoutToolkitOptions(std::vector<std::string>(argv + 1, argv + argc)));
+    if (!early.error.empty()) return UsageError(early.error);
     std::fputs(
         "tessellog: keine grafische Sitzung (DISPLAY und WAYLAND_DISPLAY sind nicht gesetzt).\n"
         "Das Fenster braucht einen Desktop; ohne Fenster wandelt tessellog-convert Logdateien "
@@ -128,11 +143,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   // Qt has taken its own options out of argv by now.
   const tessellog::LogArgument log = tessellog::FindLogArgument(ProgramArguments(argc, argv));
-  if (!log.error.empty()) {
-    std::fprintf(stderr, "tessellog: %s\n„tessellog --help“ zeigt alle Optionen.\n",
-                 log.error.c_str());
-    return 2;
-  }
+  if (!log.error.empty()) return UsageError(log.error);
   // The title goes into the window caption and the default error box only:
   // Qt would append an application display name to every window title,
   // "Fehler" included, so none is set.

@@ -1,5 +1,8 @@
 #include "program_arguments.h"
 
+#include <cstddef>
+#include <string_view>
+
 namespace tessellog {
 
 namespace {
@@ -8,7 +11,51 @@ bool IsOption(const std::string& argument) {
   return argument.size() > 1 && argument.front() == '-';
 }
 
+// Qt's own options, which it accepts with one dash or two.
+constexpr const char* kToolkitOptionsWithValue[] = {"platform",        "platformpluginpath",
+                                                    "platformtheme",   "plugin",
+                                                    "qwindowgeometry", "qwindowicon",
+                                                    "qwindowtitle",    "session",
+                                                    "display",         "geometry",
+                                                    "style",           "stylesheet",
+                                                    "title",           "name",
+                                                    "qmljsdebugger",   "qdevicepixelratio"};
+constexpr const char* kToolkitFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
 }  // namespace
+
+std::vector<std::string> WithoutToolkitOptions(const std::vector<std::string>& arguments) {
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--") {
+      rest.insert(rest.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
+      break;
+    }
+    std::string_view name = argument;
+    if (name.starts_with("--")) {
+      name.remove_prefix(2);
+    } else if (name.starts_with("-")) {
+      name.remove_prefix(1);
+    } else {
+      rest.push_back(argument);
+      continue;
+    }
+    const std::size_t equals = name.find('=');
+    const bool joined = equals != std::string_view::npos;
+    name = name.substr(0, equals);
+    bool toolkit = false;
+    for (const char* option : kToolkitOptionsWithValue) {
+      if (name == option) {
+        toolkit = true;
+        if (!joined) ++i;  // its value
+      }
+    }
+    for (const char* flag : kToolkitFlags) toolkit = toolkit || (!joined && name == flag);
+    if (!toolkit) rest.push_back(argument);
+  }
+  return rest;
+}
 
 InformationRequest FindInformationRequest(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments) {

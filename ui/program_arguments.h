@@ -24,6 +24,11 @@ struct LogArgument {
 };
 LogArgument FindLogArgument(const std::vector<std::string>& arguments);
 
+// `arguments` without the options that Qt's application object takes out of
+// the command line itself (-platform NAME, -style=NAME, -reverse, ...), for
+// a look at the command line before the toolkit has started.
+std::vector<std::string> WithoutToolkitOptions(const std::vector<std::string>& arguments);
+
 // The text of --help; the version line is "tessellog <version>".
 std::string HelpText();
 

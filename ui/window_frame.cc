@@ -131,4 +131,13 @@ std::optional<QMargins> ExpectedFrame(const QWidget& window) {
   return std::nullopt;
 }
 
+QPoint KeptInside(const QRect& frame, const QRect& area) {
+  const auto axis = [](int at, int length, int low, int room) {
+    if (at + length > low + room) at = low + room - length;
+    return at < low ? low : at;
+  };
+  return {axis(frame.x(), frame.width(), area.x(), area.width()),
+          axis(frame.y(), frame.height(), area.y(), area.height())};
+}
+
 }  // namespace tessellog

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <QMargins>
+#include <QPoint>
+#include <QRect>
 #include <optional>
 
 class QWidget;
@@ -24,5 +26,12 @@ namespace tessellog {
 // with a brief wait for its answer; without a window manager there is no
 // frame. nullopt when the window system cannot tell before showing.
 std::optional<QMargins> ExpectedFrame(const QWidget& window);
+
+// Where a window whose outer frame is `frame` goes so that it lies within
+// `area` (a screen's available area): its own position when it lies there
+// already, otherwise moved just inside, by no more than it sticks out. A
+// frame larger than the area keeps its top left corner (caption and system
+// menu) inside.
+QPoint KeptInside(const QRect& frame, const QRect& area);
 
 }  // namespace tessellog

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tessellog::cli {
 namespace {
 
@@ -192,6 +194,40 @@ TEST(CommandLine, HelpNamesEveryOption) {
   EXPECT_EQ(help.rfind("Aufruf: tessellog-convert [OPTIONEN] LOGDATEI...", 0), 0u);
 }
 
+// As getopt_long takes them: bundled short options, a value after a
+// short option in the same argument, and long options abbreviated as far as
+// they stay unambiguous; a whole name wins over longer ones it begins.
+TEST(CommandLine, BundledShortOptionsAndUnambiguousAbbreviations) {
+  struct Case {
+    std::vector<std::string> args;
+    std::function<bool(const CommandLine&)> holds;
+  };
+  const Case cases[] = {
+      {{"-qn", "a.bin"}, [](const CommandLine& c) { return c.quiet && c.no_clobber; }},
+      {{"-nqo", "x.txt", "a.bin"},
+       [](const CommandLine& c) { return c.quiet && c.no_clobber && c.output == "x.txt"; }},
+      {{"-qox.txt", "a.bin"}, [](const CommandLine& c) { return c.quiet && c.output == "x.txt"; }},
+      {{"--qu", "--no-cl", "a.bin"}, [](const CommandLine& c) { return c.quiet && c.no_clobber; }},
+      {{"--output", "x.txt", "a.bin"}, [](const CommandLine& c) { return c.output == "x.txt"; }},
+      {{"--output-d=d", "a.bin"}, [](const CommandLine& c) { return c.output_dir == "d"; }},
+      {{"--red=3", "--transport-d", "7", "a.bin"},
+       [](const CommandLine& c) {
+         const ConvertSettings s = SettingsOf(c);
+         return s.ReduceData == 3 && s.TransportDelay == 7;
+       }},
+      {{"--8", "a.bin"}, [](const CommandLine& c) { return !SettingsOf(c).Use16BitTemp; }},
+      {{"-qh"}, [](const CommandLine& c) { return c.action == Action::kHelp; }},
+      {{"--vers"}, [](const CommandLine& c) { return c.action == Action::kVersion; }},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += "[" + a + "]";
+    const CommandLine result = ParseCommandLine(c.args);
+    EXPECT_NE(result.action, Action::kUsageError) << joined << ": " << result.error;
+    EXPECT_TRUE(c.holds(result)) << joined;
+  }
+}
+
 struct BadCase {
   std::vector<std::string> args;
   const char* message_part;  // the message must name the culprit
@@ -203,7 +239,16 @@ TEST(CommandLine, MalformedOrOutOfRangeOptionsAreUsageErrorsNamingThem) {
       {{"--reduce", "3"}, "keine LOGDATEI"},
       {{"--bogus", "a.bin"}, "unbekannte Option „--bogus“"},
       {{"-x", "a.bin"}, "„-x“"},
-      {{"-qn", "a.bin"}, "„-qn“"},
+      {{"-qx", "a.bin"}, "unbekannte Option „-x“"},
+      {{"-q-", "a.bin"}, "unbekannte Option „--“"},
+      {{"--tr", "a.bin"},
+       "mehrdeutige Option „--tr“ (möglich: --transport-delay, --transport-threshold, "
+       "--transport-max)"},
+      {{"--no=x", "a.bin"}, "mehrdeutige Option „--no“"},
+      {{"--quie=1", "a.bin"}, "Option „--quie“ nimmt keinen Wert"},
+      {{"-no"}, "Option „-o“ braucht einen Wert"},
+      {{"--no-c", "a.bin"},
+       "mehrdeutige Option „--no-c“ (möglich: --no-clobber, --no-correct-lum)"},
       {{"a.bin", "--reduce"}, "Option „--reduce“ braucht einen Wert"},
       {{"--reduce", "0", "a.bin"}, "„0“ für --reduce: erwartet eine ganze Zahl von 1 bis 9999"},
       {{"--reduce", "10000", "a.bin"}, "„10000“ für --reduce"},

@@ -288,6 +288,20 @@ TEST(ConvertBinary, ConvertsEachLogAndFailsIfAnyFailed) {
   EXPECT_FALSE(std::filesystem::exists(dir.Path("folder.txt")));
 }
 
+#ifndef _WIN32
+// A full disk, as /dev/full gives it: the system's number with its cause.
+TEST(ConvertBinary, NamesTheCauseOfAnErrorNumberDuringTheRun) {
+  ScratchFolder dir;
+  WriteFile(dir.Path("trip.bin"), kLog16);
+  const Outcome o =
+      RunConverter(dir, Launch{.args = {"-q", "-o", "-", "trip.bin"}, .stdout_file = "/dev/full"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err,
+            "tessellog-convert: trip.bin: I/O-Fehler 28: kein Platz mehr auf dem "
+            "Datenträger.\n");
+}
+#endif
+
 TEST(ConvertBinary, NamesTheCauseOfAFailedOpenOrCreate) {
   ScratchFolder dir;
   WriteFile(dir.Path("trip.bin"), kLog16);

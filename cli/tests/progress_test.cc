@@ -107,5 +107,31 @@ TEST(Progress, OpenErrorsNameTheirCause) {
   EXPECT_FALSE(note.reporter.Failed());
 }
 
+// The engine's bare "I/O-Fehler <n>" gets its cause where one is known; its
+// other texts, and numbers without a known cause, stay as they are.
+TEST(Progress, SystemErrorNumbersInMessagesNameTheirCause) {
+#ifdef _WIN32
+  const int full = 112, device = 23, unknown = 1234;  // ERROR_DISK_FULL, ERROR_CRC
+#else
+  const int full = 28, device = 5, unknown = 1234;  // ENOSPC, EIO
+#endif
+  const std::string n_full = std::to_string(full), n_device = std::to_string(device);
+  struct Case {
+    std::string message;
+    int error_number;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"I/O-Fehler " + n_full, full,
+       "I/O-Fehler " + n_full + ": kein Platz mehr auf dem Datenträger"},
+      {"I/O-Fehler " + n_device, device,
+       "I/O-Fehler " + n_device + ": Lese- oder Schreibfehler des Datenträgers"},
+      {"I/O-Fehler 1234", unknown, "I/O-Fehler 1234"},
+      {"Lesen nach Dateiende (EOF)", 0, "Lesen nach Dateiende (EOF)"},
+      {"Dateizugriff verweigert", full, "Dateizugriff verweigert"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithCause(c.message, c.error_number), c.shown);
+}
+
 }  // namespace
 }  // namespace tessellog::cli

@@ -84,10 +84,13 @@ class Installed:
             "bin/tessellog",
             "bin/tessellog-convert",
             f"share/applications/{ENTRY}",
-            "share/metainfo/tessellog.metainfo.xml",
             "share/mime/packages/tessellog.xml",
             "share/man/man1/tessellog.1.gz",
             "share/man/man1/tessellog-convert.1.gz",
+            "share/man/de/man1/tessellog.1.gz",
+            "share/man/de/man1/tessellog-convert.1.gz",
+            "share/doc/tessellog/copyright",
+            "share/doc/tessellog/changelog.gz",
         ]
         missing = [name for name in expected if not (self.prefix / name).is_file()]
         assert not missing, f"missing: {missing}"
@@ -123,19 +126,15 @@ class Installed:
         assert result.stdout.strip() == "", result.stdout
 
     def metainfo_validates(self):
+        """One metainfo file, named after its reverse-domain id, that
+        appstreamcli accepts without a warning."""
+        found = sorted((self.data / "metainfo").glob("*.metainfo.xml"))
+        assert len(found) == 1, found
+        component = found[0].name[: -len(".metainfo.xml")]
+        assert re.fullmatch(r"[a-z][a-z0-9-]*(\.[A-Za-z0-9_-]+){2,}", component), component
+        assert f"<id>{component}</id>" in found[0].read_text(encoding="utf-8"), component
         need("appstreamcli")
-        # The identifier is the program's own name, like its desktop entry, its
-        # icon and its binary; AppStream only advises a reverse domain name.
-        run(
-            [
-                "appstreamcli",
-                "validate",
-                "--no-net",
-                "--override=cid-desktopapp-is-not-rdns=info",
-                self.data / "metainfo" / "tessellog.metainfo.xml",
-            ],
-            self.env,
-        )
+        run(["appstreamcli", "validate", "--no-net", "--pedantic", found[0]], self.env)
 
     def content_type(self, path):
         result = run(["gio", "info", "-a", "standard::content-type", str(path)], self.env)
@@ -179,13 +178,21 @@ class Installed:
         assert default != ENTRY and ENTRY not in registered, (default, registered)
 
     def manual_pages_open(self):
+        """English pages in the C locale, German ones for German readers."""
         need("man")
         for page in ("tessellog", "tessellog-convert"):
-            where = run(["man", "-w", page], self.env).stdout.strip()
-            assert where == str(self.data / "man" / "man1" / f"{page}.1.gz"), where
-            shown = run(["man", "--warnings", "-P", "cat", page], self.env)
-            assert shown.stderr == "", shown.stderr
-            assert re.search(rf"^NAME\n\s+{re.escape(page)}\s+-\s", shown.stdout, re.M), shown.stdout
+            for language, folder, heading in (
+                ("C", "man1", "SYNOPSIS"),
+                ("de", "de/man1", "ÜBERSICHT"),
+            ):
+                where = run(["man", "-L", language, "-w", page], self.env).stdout.strip()
+                assert where == str(self.data / "man" / folder / f"{page}.1.gz"), where
+                shown = run(["man", "-L", language, "--warnings", "-P", "cat", page], self.env)
+                assert shown.stderr == "", shown.stderr
+                assert re.search(rf"^NAME\n\s+{re.escape(page)}\s+-\s", shown.stdout, re.M), (
+                    shown.stdout
+                )
+                assert re.search(rf"^{heading}$", shown.stdout, re.M), (language, shown.stdout)
 
     def file_manager_opens_a_log_in_the_window(self):
         """What a double click in a file manager does: the type's default

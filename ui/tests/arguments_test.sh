@@ -25,6 +25,15 @@ code=0
 QT_QPA_PLATFORM=offscreen timeout 20 "$program" --no-such-option 2>"$work/err" || code=$?
 [ "$code" = 2 ] || fail "unknown option exited with $code"
 grep -q "unbekannte Option „--no-such-option“" "$work/err" || fail "unknown option: $(cat "$work/err")"
+# Without any window system a command line that would be refused anyway is
+# refused first, as it is with a display.
+code=0
+env -u QT_QPA_PLATFORM timeout 20 "$program" --foo 2>"$work/err" || code=$?
+[ "$code" = 2 ] || fail "unknown option without a display exited with $code"
+grep -q "unbekannte Option „--foo“" "$work/err" || fail "unknown option without a display: $(cat "$work/err")"
+code=0
+env -u QT_QPA_PLATFORM timeout 20 "$program" -style fusion trip.bin 2>"$work/err" || code=$?
+grep -q "keine grafische Sitzung" "$work/err" || fail "Qt's options without a display: $(cat "$work/err")"
 # Without any window system the program says so, in German, instead of
 # Qt's abort.
 code=0

@@ -74,7 +74,7 @@ TForm1& FormTest::Make(const QStringList& arguments) {
   services.boxes = &boxes;
   for (const QString& argument : arguments) services.arguments.push_back(BytesFromText(argument));
   services.clock = FixedNow;
-  services.files = &files;
+  services.files = run_files != nullptr ? run_files : &files;
   made = std::make_unique<TForm1>(std::move(services));
   return *made;
 }

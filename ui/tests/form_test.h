@@ -99,7 +99,8 @@ class FormTest : public ::testing::Test {
   std::unique_ptr<KeyStore> store;
   RecordingBoxes boxes;
   ScriptedChooser chooser;
-  testing::FaultyFiles files;  // what runs read and write
+  testing::FaultyFiles files;                 // what runs read and write
+  platform::FileSystem* run_files = nullptr;  // instead of `files` when set
   testing::ScratchFolder dir;
   std::unique_ptr<TForm1> made;  // the window Make built
 };

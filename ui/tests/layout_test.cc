@@ -362,6 +362,31 @@ TEST_F(LayoutTest, TabReachesSimpleRunButtonInTheWideLayout) {
   EXPECT_EQ(QApplication::focusWidget(), form.useDate);
 }
 
+// A file name longer than its field shows its end, the file's own name,
+// whole after an ellipsis while the field does not have the focus; with the
+// focus, the field edits the whole text as usual.
+TEST_F(LayoutTest, LongFileNamesShowTheirEndWhole) {
+  TForm1& form = Make();
+  ShowActive();
+  const QString long_name =
+      QStringLiteral("/home/fahrer/auswertungen/2026/märz/kühltransporte/trip-0305.bin");
+  form.InFile->SetText(long_name);
+  form.Outfile->SetText(QStringLiteral("/tmp/t.txt"));
+  form.ReduceDataEdit->SetText(QStringLiteral("123456789012345678901234567890"));
+  FocusByMouse(form.useDate);
+  const QString shown = form.InFile->ShownText();
+  EXPECT_TRUE(shown.startsWith(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(long_name.endsWith(shown.mid(1))) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("/trip-0305.bin"))) << shown.toStdString();
+  EXPECT_LE(form.InFile->fontMetrics().horizontalAdvance(shown), form.InFile->width());
+  EXPECT_EQ(form.Outfile->ShownText(), QStringLiteral("/tmp/t.txt")) << "a name that fits";
+  EXPECT_EQ(form.ReduceDataEdit->ShownText(), form.ReduceDataEdit->text()) << "not a name field";
+  form.Outfile->SetText(long_name);
+  EXPECT_EQ(form.Outfile->ShownText(), shown);
+  FocusByMouse(form.InFile);
+  EXPECT_EQ(form.InFile->ShownText(), long_name);
+}
+
 TEST_F(LayoutTest, WindowFontIsElevenPixelsAndNoTextIsClipped) {
   for (bool wide : {false, true}) {
     SCOPED_TRACE(wide ? "wide" : "standard");

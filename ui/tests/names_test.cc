@@ -102,6 +102,27 @@ TEST(ProgramArgumentsTest, FirstArgumentIsTheLogAndUnknownOptionsAreRefused) {
   EXPECT_EQ(FindLogArgument({"-x"}).error, "unbekannte Option „-x“");
 }
 
+// What is left for the program once Qt has taken its own options, as far
+// as the program can tell before Qt has started (without a display).
+TEST(ProgramArgumentsTest, ToolkitOptionsAreLeftOutBeforeTheToolkitStarts) {
+  using Args = std::vector<std::string>;
+  struct Case {
+    Args arguments;
+    Args rest;
+  };
+  const Case cases[] = {
+      {{"-platform", "xcb", "trip.bin"}, {"trip.bin"}},
+      {{"--style=fusion", "-reverse", "--foo"}, {"--foo"}},
+      {{"-display", ":1", "-geometry", "10x10", "-x"}, {"-x"}},
+      {{"--", "-style", "x"}, {"--", "-style", "x"}},
+      {{"-reverse=1", "trip.bin"}, {"-reverse=1", "trip.bin"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    EXPECT_EQ(WithoutToolkitOptions(c.arguments), c.rest);
+  }
+}
+
 // Linux file names: any bytes but "/" and the zero byte.
 #ifndef _WIN32
 

@@ -531,7 +531,6 @@ TEST_F(RunTest, RunBlocksInputButKeepsTheWindowReadable) {
     QTest::keyClicks(form.ReduceDataEdit, QStringLiteral("7"));
     QTest::keyClick(form.ReduceDataEdit, Qt::Key_Escape);
     QTest::keyClick(form.ReduceDataEdit, Qt::Key_Tab);
-    EXPECT_FALSE(form.close());
   };
   form.RunButton->click();
   ASSERT_TRUE(probed);

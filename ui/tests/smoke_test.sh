@@ -50,7 +50,9 @@ if [ -z "${SMOKE_TEST_INSIDE_X:-}" ]; then
   # number from outside, as xvfb-run -a makes, can give two runs the same
   # one, and the first to end takes the display from under the other.)
   xdir=$(mktemp -d)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$xdir/display" 2>"$xdir/log" &
+  # Large enough for both layouts at the stored position (a window that
+  # would hang off a smaller screen is moved: desktop_run_test.sh).
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$xdir/display" 2>"$xdir/log" &
   xpid=$!
   tries=0
   until [ -s "$xdir/display" ]; do
@@ -308,7 +310,7 @@ if [ -n "${id:-}" ]; then
 fi
 
 # 3. A settings file without IncludeTemp: the default error box appears
-# before the main window, centred on the 1024 x 768 screen by its frame.
+# before the main window, centred on the 1280 x 1024 screen by its frame.
 write_settings 0 IncludeTemp
 start_program
 id=$(wait_for_window) || fail "error box: no window"
@@ -318,9 +320,9 @@ if [ -n "${id:-}" ]; then
   centre_x=$((frame_x + outer_w / 2))
   centre_y=$((frame_y + outer_h / 2))
   echo "error box: frame at $frame_x,$frame_y, outer $outer_w x $outer_h, centre $centre_x,$centre_y"
-  [ $((centre_x - 512)) -ge -1 ] && [ $((centre_x - 512)) -le 1 ] &&
-    [ $((centre_y - 384)) -ge -1 ] && [ $((centre_y - 384)) -le 1 ] ||
-    fail "error box: centre $centre_x,$centre_y, expected 512,384"
+  [ $((centre_x - 640)) -ge -1 ] && [ $((centre_x - 640)) -le 1 ] &&
+    [ $((centre_y - 512)) -ge -1 ] && [ $((centre_y - 512)) -le 1 ] ||
+    fail "error box: centre $centre_x,$centre_y, expected 640,512"
   # Enter closes the box; then the main window opens.
   if [ "$desktop" = openbox ]; then
     xdotool windowactivate --sync "$id"

@@ -3,9 +3,12 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "controls.h"
 #include "form_test.h"
+#include "window_frame.h"
 
 namespace tessellog::uitest {
 namespace {
@@ -38,17 +41,64 @@ TEST_F(StartupTest, StoredSettingsReplaceClockAndPosition) {
   PutText(*store, "StartHour", "07");
   PutText(*store, "ReduceData", "123456");
   PutDword(*store, "TopPos", 100);
-  PutDword(*store, "LeftPos", static_cast<std::uint32_t>(-20));
+  PutDword(*store, "LeftPos", 20);
   PutText(*store, "DecimalSeparator", ";;");
   TForm1& form = Make();
   EXPECT_EQ(form.MonthEdit->text(), QStringLiteral("13")) << "stored texts are not cleaned";
   EXPECT_EQ(form.HourEdit->text(), QStringLiteral("07"));
   EXPECT_EQ(form.ReduceDataEdit->text(), QStringLiteral("123456")) << "nor cut to the limit";
-  EXPECT_EQ(form.pos(), QPoint(-20, 100));
+  EXPECT_EQ(form.pos(), QPoint(20, 100));
   EXPECT_EQ(form.DecimalSeparator(), ";");
   form.show();
-  EXPECT_EQ(form.pos(), QPoint(-20, 100));
+  EXPECT_EQ(form.pos(), QPoint(20, 100));
   EXPECT_TRUE(boxes.calls.empty());
+}
+
+// A window that would hang off the screen's available area is moved just
+// inside, by no more than it sticks out; one inside stays where it is.
+TEST(KeptInsideTest, MovesAWindowJustInsideOnlyWhenItHangsOff) {
+  const QRect screen1024(0, 0, 1024, 768), screen800(0, 0, 800, 600);
+  const QRect below_panel(0, 30, 800, 570);  // a panel along the top edge
+  struct Case {
+    const char* name;
+    QRect frame, area;
+    QPoint expected;
+  };
+  const Case cases[] = {
+      {"inside", {456, 334, 481, 377}, screen1024, {456, 334}},
+      {"touching the edges", {543, 391, 481, 377}, screen1024, {543, 391}},
+      {"wide layout at the default position", {456, 334, 521, 513}, screen1024, {456, 255}},
+      {"wide layout on 800 x 600", {456, 334, 521, 513}, screen800, {279, 87}},
+      {"off the left and top", {-20, -5, 481, 377}, screen800, {0, 0}},
+      {"under a panel", {10, 10, 481, 377}, below_panel, {10, 30}},
+      {"larger than the area", {100, 100, 900, 700}, screen800, {0, 0}},
+      {"on a second screen", {1100, 700, 481, 377}, QRect(1024, 0, 1280, 1024), {1100, 647}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(KeptInside(c.frame, c.area), c.expected);
+  }
+}
+
+TEST_F(StartupTest, StoredPositionOffTheScreenIsMovedJustInside) {
+  // The tests' screen: 1280 x 1024, no window frames.
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_EQ(area, QRect(0, 0, 1280, 1024));
+  PutDefaultKey(*store);
+  PutDword(*store, "TopPos", 900);
+  PutDword(*store, "LeftPos", static_cast<std::uint32_t>(-20));
+  TForm1& form = Make();
+  EXPECT_EQ(form.pos(), QPoint(0, 1024 - 344));
+  form.show();
+  EXPECT_EQ(form.pos(), QPoint(0, 1024 - 344));
+
+  // The wide layout, larger, stored where the standard one would fit.
+  made.reset();  // saves its settings first
+  PutDword(*store, "TopPos", 600);
+  PutDword(*store, "LeftPos", 700);
+  PutDword(*store, "Wide", 1);
+  TForm1& wide = Make();
+  EXPECT_EQ(wide.frameGeometry(), QRect(700, 1024 - 513, 521, 513));
 }
 
 // The argument is made absolute first: the settings keep it, and the next
