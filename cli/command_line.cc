@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "chart.h"
+#include "separator_categories.h"
 #include "shown_name.h"
 #include "utf8.h"
 
@@ -49,6 +50,14 @@ bool HasEnding(std::string_view name, std::string_view ending) {
     if (c != ending[i]) return false;
   }
   return true;
+}
+
+// "U+200B": a code point as Unicode names it, with at least four digits.
+std::string CodePointName(char32_t c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string digits;
+  for (; c != 0 || digits.size() < 4; c >>= 4) digits.insert(digits.begin(), kHex[c & 15]);
+  return "U+" + digits;
 }
 
 bool TakeChar(std::string_view& text, char c) {
@@ -368,13 +377,40 @@ std::optional<std::string> SeparatorProblem(std::string_view separator) {
   std::string_view rest = separator;
   const Utf8Character c = TakeUtf8Character(rest);
   if (c.bytes.empty() || !rest.empty()) return "erwartet genau ein Zeichen";
-  if (IsControlCharacter(c.code_point)) {
-    return "ein Steuerzeichen zerreißt die Zeilen und Spalten der Tabelle";
+  const std::optional<Category> category = RefusedSeparatorCategory(c.code_point);
+  if (!category) return std::nullopt;
+  std::string why;
+  switch (*category) {
+    case Category::kCc:
+    case Category::kZl:
+    case Category::kZp:
+      why = "ein Steuerzeichen zerreißt die Zeilen und Spalten der Tabelle";
+      break;
+    case Category::kNd:
+      why = "eine Ziffer machte aus jeder Temperatur eine andere Zahl";
+      break;
+    case Category::kZs:
+      why = "ein Leerzeichen ist in der Tabelle nicht zu sehen und teilt die Zahl";
+      break;
+    case Category::kCf:
+      why = "ein Formatzeichen ist in der Tabelle nicht zu sehen";
+      break;
+    case Category::kMn:
+    case Category::kMc:
+    case Category::kMe:
+      why = "ein Kombinationszeichen verschmölze mit der Ziffer davor";
+      break;
+    case Category::kCo:
+      why = "ein Zeichen für private Zwecke zeigt jedes Programm anders";
+      break;
+    case Category::kCs:
+    case Category::kCn:
+      why = "dieses Zeichen ist in Unicode nicht vergeben";
+      break;
   }
-  if (c.code_point >= '0' && c.code_point <= '9') {
-    return "eine Ziffer machte aus jeder Temperatur eine andere Zahl";
-  }
-  return std::nullopt;
+  // Most of these show as nothing in the message's quotes.
+  if (c.code_point >= 0x80) why += " (" + CodePointName(c.code_point) + ")";
+  return why;
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {

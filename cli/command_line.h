@@ -58,10 +58,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 // starting at `now`.
 ConvertSettings DefaultSettings(const StartTime& now);
 
-// Why `separator` cannot separate the decimals of a temperature in the
-// table, or nothing when it can: it must be one character, neither a control
-// character (which would break the table's rows and columns) nor a digit
-// (which would turn 1.25 into a different number).
+// Why `separator` (UTF-8) cannot separate the decimals of a temperature in
+// the table, or nothing when it can: it must be one visible character that
+// is no digit. Controls would break the table's rows and columns, a digit of
+// any script would turn 1.25 into a different number, and invisible,
+// combining, private or unassigned characters would hide the number's two
+// parts (RefusedSeparatorCategory names them all).
 std::optional<std::string> SeparatorProblem(std::string_view separator);
 
 // Why the start date and time of `settings` is no date and time of a

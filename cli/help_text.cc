@@ -41,7 +41,8 @@ Einstellungen (Vorgaben in Klammern):
       --stretch-temp N         Temperaturfaktor (1)
       --start "TT.MM HH:MM:SS" Datum und Uhrzeit des ersten Satzes (jetzt,
                                mit --saved die gespeicherten)
-      --decimal-separator Z    Dezimaltrennzeichen der Temperaturen (",")
+      --decimal-separator Z    Dezimaltrennzeichen der Temperaturen (","): ein
+                               sichtbares Zeichen, keine Ziffer
       --iso-dates JAHR         Datum und Uhrzeit als 2026-03-05 06:00:00 (ISO 8601)
                                mit JAHR für den ersten Satz, 1900 bis 9999: so
                                erkennt eine Tabellenkalkulation sie als Datum

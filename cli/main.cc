@@ -22,6 +22,7 @@
 #include "log_record.h"
 #include "path_names.h"
 #include "progress.h"
+#include "record_size.h"
 #include "saved_settings.h"
 #include "shown_name.h"
 #include "system.h"
@@ -142,6 +143,10 @@ ProgressReporter::Mode ModeFor(const CommandLine& command_line, const Job& job) 
   return terminal ? Mode::kTerminal : Mode::kLines;
 }
 
+std::size_t RecordSizeOf(const tessellog::ConvertSettings& settings) {
+  return settings.Use16BitTemp ? tessellog::kRecordSize16BitTemp : tessellog::kRecordSize8BitTemp;
+}
+
 // A log whose size is no whole number of records is most likely read with
 // the wrong record size.
 void WarnOfRaggedSize(const Job& job, const tessellog::ConvertSettings& settings,
@@ -150,14 +155,40 @@ void WarnOfRaggedSize(const Job& job, const tessellog::ConvertSettings& settings
   std::error_code error;
   if (!fs::is_regular_file(cli::PathOf(job.log), error)) return;
   const std::uintmax_t size = fs::file_size(cli::PathOf(job.log), error);
-  const std::size_t record_size =
-      settings.Use16BitTemp ? tessellog::kRecordSize16BitTemp : tessellog::kRecordSize8BitTemp;
+  const std::size_t record_size = RecordSizeOf(settings);
   if (error || size % record_size == 0) return;
   const char* other =
       settings.Use16BitTemp ? "--8bit-temp liest 4-Byte-Sätze" : "--16bit-temp liest 5-Byte-Sätze";
   reporter.Note("Warnung: " + std::to_string(size) + " Bytes sind keine ganze Zahl von " +
                 std::to_string(record_size) + "-Byte-Sätzen; stimmt die Satzlänge? (" + other +
                 ")");
+}
+
+// Whether the content of the log looks like records of the other size: the
+// warning's text, or empty. A log whose size has drawn WarnOfRaggedSize's
+// warning already, or that is no regular file (its bytes are read once, by
+// the run), is not looked at. The first records are read apart from the
+// run, which opens the log anew.
+std::string RecordSizeDoubt(const Job& job, const tessellog::ConvertSettings& settings) {
+  if (IsStandardStream(job.log)) return {};
+  const std::size_t record_size = RecordSizeOf(settings);
+  std::error_code error;
+  if (!fs::is_regular_file(cli::PathOf(job.log), error)) return {};
+  const std::uintmax_t size = fs::file_size(cli::PathOf(job.log), error);
+  if (error || size % record_size != 0) return {};
+  namespace platform = tessellog::platform;
+  platform::FileHandle handle = platform::kNoFile;
+  if (platform::SystemFiles().OpenForReading(job.log, handle) != 0) return {};
+  platform::File log(handle);
+  std::string head(cli::kRecordSizeSampleBytes, '\0');
+  std::size_t filled = 0, got = 0;
+  while (filled < head.size() && log.Read(head.data() + filled, head.size() - filled, got) == 0 &&
+         got > 0) {
+    filled += got;
+  }
+  head.resize(filled);
+  const auto likelier = cli::LikelierRecordSize(head, record_size);
+  return likelier ? cli::RecordSizeDoubt(*likelier) : std::string();
 }
 
 // The chart of `trip` into job.plot.
@@ -229,6 +260,8 @@ bool ConvertOne(const CommandLine& command_line, const Job& job,
     return true;
   }
   WarnOfRaggedSize(job, run_settings, reporter);
+  const std::string size_doubt = RecordSizeDoubt(job, run_settings);
+  if (!size_doubt.empty()) reporter.Note("Warnung: " + size_doubt);
   tessellog::ConvertSettings settings = run_settings;
   settings.InFile = job.log;
   settings.Outfile = job.table;
@@ -261,6 +294,7 @@ bool ConvertOne(const CommandLine& command_line, const Job& job,
   // run stopped early (a log cut inside a record): the table keeps them.
   if (trip && command_line.summary && (trip->Rows() > 0 || !reporter.Failed())) {
     std::string text = "Übersicht " + shown + ":\n" + trip->SummaryText();
+    if (!size_doubt.empty()) text += "  Warnung: " + size_doubt + "\n";
     if (reporter.Failed()) text += "  (nur die Sätze bis zum Fehler)\n";
     // Beside a table on standard output, on standard error.
     std::FILE* stream = IsStandardStream(job.table) ? stderr : stdout;

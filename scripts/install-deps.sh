@@ -12,9 +12,9 @@
 # saying so, and then gives up with a message.
 set -eu
 
-# The converter: compiler, build tools, and Python for the manual pages and
-# the sample log.
-CONVERTER="g++ cmake ninja-build pkg-config make python3"
+# The converter: compiler, build tools, Python for the manual pages and the
+# sample log, and Unicode's character data for the separator rule.
+CONVERTER="g++ cmake ninja-build pkg-config make python3 unicode-data"
 # The window beside it: Qt, the X11 library the window asks for its frame,
 # the font its layout was drawn for, and xwininfo, with which run.sh checks
 # the display.
@@ -24,7 +24,7 @@ WINDOW="$CONVERTER
 # Tests, benchmarks, the formatting check and the package on top.
 EVERYTHING="$WINDOW
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool openbox x11-apps clang-format
+  xvfb xauth xdotool openbox x11-apps clang-format libicu-dev
   desktop-file-utils appstream shared-mime-info hicolor-icon-theme libglib2.0-bin man-db
   dpkg-dev file lintian git"
 

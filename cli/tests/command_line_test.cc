@@ -322,6 +322,62 @@ TEST(CommandLine, MalformedOrOutOfRangeOptionsAreUsageErrorsNamingThem) {
   }
 }
 
+// One visible character that is no digit, by its Unicode general category;
+// the code point is named where the quotes would show nothing.
+TEST(CommandLine, SeparatorIsOneVisibleCharacterThatIsNoDigit) {
+  struct Case {
+    const char* separator;
+    const char* problem;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {",", nullptr},
+      {".", nullptr},
+      {";", nullptr},
+      {"#", nullptr},
+      {"\xC2\xB7", nullptr},          // middle dot U+00B7
+      {"\xE2\x80\x99", nullptr},      // right single quotation mark U+2019
+      {"\xC3\xA4", nullptr},          // a letter, U+00E4
+      {"\xE2\x82\xAC", nullptr},      // euro sign
+      {"\xF0\x9F\x98\x80", nullptr},  // an emoji, So above the first plane
+      {"\xE2\x80\x8B", "ein Formatzeichen ist in der Tabelle nicht zu sehen (U+200B)"},
+      {"\xEF\xBB\xBF", "Formatzeichen ist in der Tabelle nicht zu sehen (U+FEFF)"},
+      {"\xE2\x80\x8F", "Formatzeichen ist in der Tabelle nicht zu sehen (U+200F)"},
+      {"\xC2\xAD", "Formatzeichen ist in der Tabelle nicht zu sehen (U+00AD)"},  // soft hyphen
+      {"\xCC\x81", "ein Kombinationszeichen verschmölze mit der Ziffer davor (U+0301)"},
+      {"\xE0\xA4\x83", "Kombinationszeichen verschmölze mit der Ziffer davor (U+0903)"},  // Mc
+      {"\xE2\x83\x9D", "Kombinationszeichen verschmölze mit der Ziffer davor (U+20DD)"},  // Me
+      {"\xD9\xA5", "eine Ziffer machte aus jeder Temperatur eine andere Zahl (U+0665)"},
+      {"\xEF\xBC\x95", "eine Ziffer machte aus jeder Temperatur eine andere Zahl (U+FF15)"},
+      {"7", "eine Ziffer machte aus jeder Temperatur eine andere Zahl"},
+      {" ", "ein Leerzeichen ist in der Tabelle nicht zu sehen und teilt die Zahl"},
+      {"\xC2\xA0", "Leerzeichen ist in der Tabelle nicht zu sehen und teilt die Zahl (U+00A0)"},
+      {"\xE3\x80\x80", "Leerzeichen ist in der Tabelle nicht zu sehen und teilt die Zahl (U+3000)"},
+      {"\xE2\x80\xA9", "ein Steuerzeichen zerreißt die Zeilen und Spalten der Tabelle (U+2029)"},
+      {"\x1F", "ein Steuerzeichen zerreißt die Zeilen und Spalten der Tabelle"},
+      {"\xEE\x80\x80", "ein Zeichen für private Zwecke zeigt jedes Programm anders (U+E000)"},
+      {"\xF4\x8F\xBF\xBD", "für private Zwecke zeigt jedes Programm anders (U+10FFFD)"},
+      {"\xCD\xB8", "dieses Zeichen ist in Unicode nicht vergeben (U+0378)"},
+      {"\xEF\xBF\xBF", "dieses Zeichen ist in Unicode nicht vergeben (U+FFFF)"},
+      {"\xF3\xA0\x80\x80", "dieses Zeichen ist in Unicode nicht vergeben (U+E0000)"},
+  };
+  for (const Case& c : cases) {
+    const auto problem = SeparatorProblem(c.separator);
+    if (c.problem == nullptr) {
+      EXPECT_FALSE(problem) << c.separator << ": " << *problem;
+      const CommandLine line = ParseCommandLine({"--decimal-separator", c.separator, "a.bin"});
+      EXPECT_EQ(line.action, Action::kConvert) << c.separator << ": " << line.error;
+      EXPECT_EQ(SettingsOf(line).DecimalSeparator, c.separator);
+      continue;
+    }
+    ASSERT_TRUE(problem) << c.problem;
+    EXPECT_NE(problem->find(c.problem), std::string::npos) << *problem;
+    const CommandLine line = ParseCommandLine({"--decimal-separator", c.separator, "a.bin"});
+    EXPECT_EQ(line.action, Action::kUsageError) << c.problem;
+    EXPECT_NE(line.error.find(" für --decimal-separator: "), std::string::npos) << line.error;
+    EXPECT_NE(line.error.find(c.problem), std::string::npos) << line.error;
+  }
+}
+
 TEST(CommandLine, StartAcceptsTheWholeRangeWithLeadingZeros) {
   for (const char* start : {"01.01 00:00:00", "1.1 0:0:0", "28.02 23:59:59", "30.4 12:00:00",
                             "31.12 23:59:59", "05.03  06:00:00"}) {

@@ -24,6 +24,7 @@
 #include "key_values.h"
 #include "log_bytes.h"
 #include "scratch_folder.h"
+#include "trip_logs.h"
 
 #ifdef _WIN32
 // After key_store.h: <windows.h> defines REG_SZ and its kin as macros.
@@ -263,6 +264,44 @@ TEST(ConvertBinary, WarnsBeforeConvertingALogOfNoWholeNumberOfRecords) {
             "tessellog-convert: ragged.bin: Warnung: 15 Bytes sind keine ganze Zahl von "
             "4-Byte-Sätzen; stimmt die Satzlänge? (--16bit-temp liest 5-Byte-Sätze)\n");
   EXPECT_EQ(ReadFile(dir.Path("ragged.txt")), kRows8);
+}
+
+// Logs whose size is a whole number of both record sizes: only their
+// content tells that they are read with the wrong one.
+TEST(ConvertBinary, WarnsOfALogWhoseContentLooksLikeTheOtherRecordSize) {
+  ScratchFolder dir;
+  // 3000 records with the end marker: 12000 and 15000 bytes.
+  WriteFile(dir.Path("four.bin"), testing::TripLog(testing::TripKind::kTrip, 2999, 4, 11));
+  WriteFile(dir.Path("five.bin"), testing::TripLog(testing::TripKind::kTrip, 2999, 5, 11));
+  struct Case {
+    const char* log;
+    const char* size_option;
+    const char* doubt;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"four.bin", "--16bit-temp",
+       "der Inhalt sieht nach 4-Byte-Sätzen aus, nicht nach 5-Byte-Sätzen; --8bit-temp liest sie"},
+      {"five.bin", "--8bit-temp",
+       "der Inhalt sieht nach 5-Byte-Sätzen aus, nicht nach 4-Byte-Sätzen; --16bit-temp liest "
+       "sie"},
+      {"four.bin", "--8bit-temp", nullptr},
+      {"five.bin", "--16bit-temp", nullptr},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = RunConverter(dir, {"-q", "--summary", c.size_option, c.log});
+    // A warning: the table is written all the same.
+    EXPECT_EQ(o.status, 0) << c.log << ": " << o.err;
+    EXPECT_NE(ReadFile(dir.Path(std::string(c.log, 4) + ".txt")).find("\r\n"), std::string::npos);
+    if (c.doubt == nullptr) {
+      EXPECT_EQ(o.err, "") << c.log << " " << c.size_option;
+      EXPECT_EQ(o.out.find("Warnung"), std::string::npos) << o.out;
+      continue;
+    }
+    EXPECT_EQ(o.err, "tessellog-convert: " + std::string(c.log) + ": Warnung: " + c.doubt + "\n");
+    EXPECT_NE(WithoutCarriageReturns(o.out).find("\n  Warnung: " + std::string(c.doubt) + "\n"),
+              std::string::npos)
+        << o.out;
+  }
 }
 
 TEST(ConvertBinary, ConvertsEachLogAndFailsIfAnyFailed) {
@@ -559,6 +598,69 @@ TEST(ConvertBinary, SavedTakesTheWindowsSettingsAndLaterOptionsWin) {
   EXPECT_NE(tab.err.find("--saved: gespeichertes Dezimaltrennzeichen „\\x09“: ein Steuerzeichen"),
             std::string::npos)
       << tab.err;
+}
+
+// The stored separator as the window left it, in UTF-8 or in the original
+// program's Windows-1252: a visible character that is no digit converts, any
+// other refuses the run as the option would.
+TEST(ConvertBinary, SavedSeparatorMustBeOneVisibleCharacterThatIsNoDigit) {
+  ScratchFolder dir;
+  WriteFile(dir.Path("trip.bin"), kLog16);
+  const std::string config = dir.Path("config");
+  const Launch launch{.args = {"--saved", "--16bit-temp", "--columns", "temp", "trip.bin"},
+                      .env = {"XDG_CONFIG_HOME=" + config}};
+  struct Case {
+    std::string stored;
+    std::string shown;    // the table's temperature, or empty when refused
+    std::string problem;  // what the refusal says
+  };
+  const Case cases[] = {
+      {";", "22;50", ""},
+      {"\xB7",
+       "22\xC2\xB7"
+       "50",
+       ""},  // "·" in Windows-1252
+      {"\xC2\xB7",
+       "22\xC2\xB7"
+       "50",
+       ""},  // and in UTF-8
+      {"\x92",
+       "22\xE2\x80\x99"
+       "50",
+       ""},  // "’" in Windows-1252
+      {"\xA0", "", "„\xC2\xA0“: ein Leerzeichen ist in der Tabelle nicht zu sehen"},
+      {"\xAD", "", "ein Formatzeichen ist in der Tabelle nicht zu sehen (U+00AD)"},
+      {"\xE2\x80\x8B", "", "ein Formatzeichen ist in der Tabelle nicht zu sehen (U+200B)"},
+      {"\xEF\xBB\xBF", "", "(U+FEFF)"},
+      {"\xCC\x81", "", "ein Kombinationszeichen verschmölze mit der Ziffer davor (U+0301)"},
+      {"\xD9\xA5", "", "eine Ziffer machte aus jeder Temperatur eine andere Zahl (U+0665)"},
+      {"\xEF\xBC\x95", "", "(U+FF15)"},
+  };
+  for (const Case& c : cases) {
+    auto values = testing::DefaultKeyValues();
+    for (testing::RawValue& v : values) {
+      if (v.name == "DecimalSeparator") v.data = c.stored;
+    }
+    {
+      auto store = MakeFileKeyStore(config + "/brindlework/tessellog.reg");
+      testing::PutValues(*store, values);
+    }
+    std::filesystem::remove(dir.Path("trip.txt"));
+    const Outcome o = RunConverter(dir, launch);
+    if (c.problem.empty()) {
+      EXPECT_EQ(o.status, 0) << c.stored << ": " << o.err;
+      EXPECT_EQ(ReadFile(dir.Path("trip.txt")),
+                "Temp\t\r\n" + c.shown + "\t\r\n" + c.shown + "\t\r\n")
+          << c.stored;
+      continue;
+    }
+    EXPECT_EQ(o.status, 2) << c.stored;
+    EXPECT_NE(o.err.find("tessellog-convert: --saved: gespeichertes Dezimaltrennzeichen „"),
+              std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find(c.problem), std::string::npos) << o.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("trip.txt"))) << c.stored;
+  }
 }
 
 #endif
