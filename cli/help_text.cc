@@ -65,8 +65,9 @@ Sonstiges:
       --version                die Version zeigen
 
 Jedes N ist eine ganze Zahl von 0 bis 65535, wo nichts anderes steht.
-Exit-Status: 0 alles umgewandelt, 1 eine Umwandlung ist fehlgeschlagen,
-2 ungültiger Aufruf (dann wird nichts umgewandelt).
+Exit-Status: 0 alles umgewandelt, 1 eine Umwandlung ist fehlgeschlagen
+(oder die Standardausgabe nahm nicht alles an), 2 ungültiger Aufruf (dann
+wird nichts umgewandelt).
 )";
 }
 

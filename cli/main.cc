@@ -44,6 +44,32 @@ void WriteError(std::string_view text) {
   std::fflush(stderr);
 }
 
+// Whether the program put anything on standard output.
+bool wrote_output = false;
+
+// What the user asked for (help, version, a summary), on standard output.
+// A failure is reported once, as the program ends (FinishedWith).
+void WriteOutput(std::string_view text) {
+  wrote_output = true;
+  tessellog::platform::WriteStandardOutput(text);
+}
+
+// `status`, unless something written to standard output got lost: the
+// program then says so and fails, as coreutils' programs do, so that a
+// script never takes a missing summary for one that was delivered. A
+// stream that was closed when the program started takes nothing.
+int FinishedWith(int status, const cli::system::ClosedStreams& closed) {
+  std::string cause;
+  if (closed.output && wrote_output) {
+    cause = "sie ist geschlossen";
+  } else if (const int error = tessellog::platform::CloseStandardOutput()) {
+    cause = cli::CauseText(error, false);
+  }
+  if (cause.empty()) return status;
+  WriteError("tessellog-convert: Schreibfehler auf der Standardausgabe: " + cause + "\n");
+  return status == kConverted ? kConversionFailed : status;
+}
+
 int InvalidCall(const std::string& message) {
   WriteError("tessellog-convert: " + message +
              "\n„tessellog-convert --help“ zeigt alle Optionen.\n");
@@ -280,8 +306,10 @@ bool ConvertOne(const CommandLine& command_line, const Job& job,
     } else if (no_table && !table.IsOpen()) {
       reporter.ShowError("kein Nullgerät für --no-table");
     } else {
-      tessellog::Convert(settings, reporter, tessellog::platform::SystemFiles(), std::move(log),
-                         std::move(table), trip ? &*trip : nullptr);
+      // A log that a shell hands over as a FIFO (a pipe of its own, or a
+      // process substitution) may get its writer only later: waited for.
+      tessellog::Convert(settings, reporter, tessellog::platform::SystemFilesWaitingForWriters(),
+                         std::move(log), std::move(table), trip ? &*trip : nullptr);
     }
   } catch (const tessellog::Error& e) {
     reporter.ReportFailure(cli::WithCause(e.what(), e.ErrorNumber()));
@@ -297,9 +325,11 @@ bool ConvertOne(const CommandLine& command_line, const Job& job,
     if (!size_doubt.empty()) text += "  Warnung: " + size_doubt + "\n";
     if (reporter.Failed()) text += "  (nur die Sätze bis zum Fehler)\n";
     // Beside a table on standard output, on standard error.
-    std::FILE* stream = IsStandardStream(job.table) ? stderr : stdout;
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
+    if (IsStandardStream(job.table)) {
+      WriteError(text);
+    } else {
+      WriteOutput(text);
+    }
   }
   if (trip && !job.plot.empty() && (trip->Rows() > 0 || !reporter.Failed())) {
     WritePlot(command_line, job, *trip, reporter);
@@ -307,21 +337,15 @@ bool ConvertOne(const CommandLine& command_line, const Job& job,
   return !reporter.Failed();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // Before anything else is opened.
-  const cli::system::ClosedStreams closed = cli::system::OpenClosedStandardStreams();
-  tessellog::platform::PrepareProcess();
-  cli::system::ShowUtf8OnConsole();
-  const std::vector<std::string> args = cli::system::Arguments(argc, argv);
+// Everything but the end of main().
+int Run(const std::vector<std::string>& args, const cli::system::ClosedStreams& closed) {
   const CommandLine command_line = cli::ParseCommandLine(args);
   switch (command_line.action) {
     case CommandLine::Action::kHelp:
-      std::fputs(cli::HelpText().c_str(), stdout);
+      WriteOutput(cli::HelpText());
       return kConverted;
     case CommandLine::Action::kVersion:
-      std::puts("tessellog-convert " TESSELLOG_VERSION);
+      WriteOutput("tessellog-convert " TESSELLOG_VERSION "\n");
       return kConverted;
     case CommandLine::Action::kUsageError:
       return InvalidCall(command_line.error);
@@ -340,4 +364,14 @@ int main(int argc, char** argv) {
     all_converted = ConvertOne(command_line, job, *settings) && all_converted;
   }
   return all_converted ? kConverted : kConversionFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before anything else is opened.
+  const cli::system::ClosedStreams closed = cli::system::OpenClosedStandardStreams();
+  tessellog::platform::PrepareProcess();
+  cli::system::ShowUtf8OnConsole();
+  return FinishedWith(Run(cli::system::Arguments(argc, argv), closed), closed);
 }

@@ -81,12 +81,40 @@ class WatchedStore final : public KeyStore {
     opened_ = result;
     return result;
   }
+  KeyRefusal Refusal() const override { return store_.Refusal(); }
   std::optional<long> opened() const { return opened_; }
 
  private:
   KeyStore& store_;
   std::optional<long> opened_;
 };
+
+// Why the window loads nothing from the key `where` names, which the store
+// refused. A file that is readable but not writable is one of them: the
+// window opens the key for saving as well when it loads it, and starts with
+// its defaults when it cannot. Taking the file's values anyway would run a
+// batch on settings that the window does not show.
+std::string RefusalText(KeyRefusal refusal, const std::string& where) {
+  const std::string not_loaded =
+      "; das Fenster lädt sie so nicht, denn es öffnet sie auch zum Speichern";
+  switch (refusal) {
+    case KeyRefusal::kUnreadable:
+      return "die gespeicherten Einstellungen" + where + " sind nicht lesbar";
+    case KeyRefusal::kNotAFile:
+      return "die gespeicherten Einstellungen" + where + " sind keine gewöhnliche Datei";
+    case KeyRefusal::kTooLarge:
+      return "die gespeicherten Einstellungen" + where +
+             " sind viel größer als jede Einstellungsdatei";
+    case KeyRefusal::kReadOnlyFile:
+      return "die gespeicherten Einstellungen" + where + " sind schreibgeschützt" + not_loaded;
+    case KeyRefusal::kReadOnlyFolder:
+      return "der Ordner der gespeicherten Einstellungen" + where + " ist schreibgeschützt" +
+             not_loaded;
+    case KeyRefusal::kUnknown:
+      break;
+  }
+  return "die gespeicherten Einstellungen" + where + " lassen sich nicht öffnen";
+}
 
 }  // namespace
 
@@ -105,9 +133,7 @@ SavedSettings LoadSavedSettings(KeyStore& store, const std::string& store_name,
     return {std::nullopt, "keine gespeicherten Einstellungen" + where +
                               "; das Fenster speichert sie, wenn es geschlossen wird"};
   }
-  if (watched.opened() != kKeyOk) {
-    return {std::nullopt, "die gespeicherten Einstellungen" + where + " sind nicht lesbar"};
-  }
+  if (watched.opened() != kKeyOk) return {std::nullopt, RefusalText(watched.Refusal(), where)};
   if (window.DecimalSeparator().empty()) window.SetDecimalSeparator(",");
   return {ReadParameters(window), {}};
 }

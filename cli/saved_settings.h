@@ -22,9 +22,11 @@ struct SavedSettings {
 // make three boxes follow their column boxes), the separator default; then
 // the settings a run takes from that window.
 //
-// Unlike the window, which opens with its defaults, an absent or unreadable
-// key and a stored value that cannot be loaded are errors: a batch must not
-// run on settings the user never chose. `store_name` names the key in them.
+// Unlike the window, which opens with its defaults, an absent key, one that
+// the window cannot open (unreadable, or readable but not writable) and a
+// stored value that cannot be loaded are errors, naming the cause: a batch
+// must not run on settings the user never chose. `store_name` names the key
+// in them.
 SavedSettings LoadSavedSettings(KeyStore& store, const std::string& store_name,
                                 const StartTime& now);
 

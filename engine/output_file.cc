@@ -19,6 +19,7 @@ int OutputFile::Create(const std::string& name, platform::FileHandle must_differ
   platform::FileHandle handle = platform::kNoFile;
   if (int error = files.CreateForWriting(name, must_differ, handle)) return error;
   Adopt(platform::File(handle, files));
+  made_ = true;
   reserving_ = true;
   return 0;
 }
@@ -34,6 +35,7 @@ void OutputFile::Adopt(platform::File file) {
   std::uint64_t position = 0;
   file_size_ = file_.files().WritePosition(file_.get(), position) == 0 ? position : 0;
   failed_ = false;
+  made_ = false;
   reserving_ = false;
   reserved_ = 0;
 }
@@ -46,7 +48,12 @@ void OutputFile::ReserveRoom(std::uint64_t end) {
 }
 
 void OutputFile::GiveBackRoom() {
-  if (reserved_ > file_size_) file_.files().Truncate(file_.get(), file_size_);
+  // Also when this run set nothing aside: a run that was killed before its
+  // first write leaves an empty file with its room, which emptying does not
+  // give back (there is nothing to empty), and neither does a later run
+  // whose table ends with its first buffer. Cutting the file at its own size
+  // does; punching a hole past the end does not, on ext4.
+  if (made_) file_.files().Truncate(file_.get(), file_size_);
   reserved_ = 0;
 }
 

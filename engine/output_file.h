@@ -33,8 +33,9 @@ class OutputFile {
   // Creates or empties `name` through `files`. Returns 0, or the system's
   // error number; a name that denotes the same file as `must_differ` fails
   // before anything is emptied. Room for the table is set aside on the disk
-  // ahead of the writes (where the file system can), and what is left of it
-  // past the table's end is given back when the file is released.
+  // ahead of the writes (where the file system can), and whatever room lies
+  // past the table's end when the file is released is given back, whoever
+  // set it aside.
   int Create(const std::string& name, platform::FileHandle must_differ,
              platform::FileSystem& files = platform::SystemFiles());
 
@@ -87,8 +88,8 @@ class OutputFile {
   // Room set aside ahead of the writes at a time: a few buffers.
   static constexpr std::uint64_t kReserveStep = 8 * kBufferSize;
   void ReserveRoom(std::uint64_t end);
-  // Gives back room set aside past the file's end; failures are moot, as
-  // the file holds the table all the same.
+  // Gives back room set aside past the end of a file this object made;
+  // failures are moot, as the file holds the table all the same.
   void GiveBackRoom();
 
   platform::File file_;
@@ -99,8 +100,10 @@ class OutputFile {
   // written since.
   std::uint64_t file_size_ = 0;
   bool failed_ = false;
-  // Only for files this object made: the room past the end of a handed-over
-  // one may be another writer's.
+  // Made (created or emptied) by this object. Room is set aside and given
+  // back only for such a file: the room past the end of a handed-over one
+  // may be another writer's.
+  bool made_ = false;
   bool reserving_ = false;
   std::uint64_t reserved_ = 0;  // the end of the room asked for so far
 };

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace tessellog::platform {
@@ -48,10 +49,10 @@ class FileSystem {
   // Opens an existing file for reading only. Never creates, writes or
   // truncates anything. A directory or an empty name fails.
   //
-  // Never waits for another process: a FIFO without a writer opens at once
-  // and then reads as empty. Reads made afterwards wait for data as usual,
-  // so a pipe that is being fed (standard input by name, a shell's
-  // /dev/fd/N) is read to its end.
+  // Never waits for another process (but see SystemFilesWaitingForWriters):
+  // a FIFO without a writer opens at once and then reads as empty. Reads
+  // made afterwards wait for data as usual, so a pipe that is being fed
+  // (standard input by name, a shell's /dev/fd/N) is read to its end.
   //
   // A regular file is held against writers while the handle is open: it
   // fails when a handle of CreateForWriting (of any process) holds the
@@ -108,6 +109,11 @@ class FileSystem {
 
 // The operating system's files.
 FileSystem& SystemFiles();
+// The same, except that OpenForReading waits for a writer of a FIFO as
+// `cat` does, until one opens it (or a signal ends the program), instead of
+// reading it as empty: for a program that reads what a shell hands it,
+// never for the window, which must not hang. Windows has no such wait.
+FileSystem& SystemFilesWaitingForWriters();
 
 // An open handle and the file system it belongs to, closed when the File
 // goes: whoever holds the File owns the handle, on every path. Moves, never
@@ -161,5 +167,19 @@ class File {
 // read fails or the file holds more than `limit` bytes; `text` is then
 // unspecified.
 bool ReadAll(File& file, std::string& text, std::size_t limit);
+
+// Standard output, where a program puts what it was asked for (its help, its
+// version, a summary): a result that got lost (a full disk, /dev/full, a
+// closed stream) must not end the program as if it had been delivered.
+//
+// Writes `text` through the C library's standard output and flushes it:
+// 0, or the error number of the failure.
+int WriteStandardOutput(std::string_view text);
+// Flushes and closes standard output once the program has written
+// everything, as the program ends: 0, or the error number of the first
+// failure of WriteStandardOutput or of the close (IoErrorNumber() when the
+// library gave none). A stream that was closed from the start and never
+// written to is no failure.
+int CloseStandardOutput();
 
 }  // namespace tessellog::platform

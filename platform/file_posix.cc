@@ -23,17 +23,18 @@ namespace tessellog::platform {
 namespace {
 
 // Opens without waiting for the other end of a FIFO (or a device's
-// carrier), then makes the handle blocking again for its reads and writes.
-int OpenRaw(const std::string& name, int flags, File& file) {
+// carrier) unless told to `wait`, then makes the handle blocking again for
+// its reads and writes.
+int OpenRaw(const std::string& name, int flags, File& file, bool wait = false) {
   if (name.empty()) return ENOENT;
   int fd;
   do {
-    fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    fd = ::open(name.c_str(), flags | (wait ? 0 : O_NONBLOCK) | O_CLOEXEC | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
   File opened(fd);
-  const int status = ::fcntl(fd, F_GETFL);
-  if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) return errno;
+  const int status = wait ? 0 : ::fcntl(fd, F_GETFL);
+  if (!wait && (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1)) return errno;
   file = std::move(opened);
   return 0;
 }
@@ -51,10 +52,19 @@ int Lock(FileHandle fd, int operation) {
 
 class PosixFiles final : public FileSystem {
  public:
+  explicit PosixFiles(bool wait_for_writers) : wait_for_writers_(wait_for_writers) {}
+
   int OpenForReading(const std::string& name, FileHandle& handle) override {
     handle = kNoFile;
     File file;
-    if (int error = OpenRaw(name, O_RDONLY, file)) return error;
+    // A FIFO is opened as cat opens it, waiting for its writer; opened
+    // without waiting, it could be read before the writer comes, which
+    // reads as its end, and the writer would then wait for a reader in
+    // vain. Only a FIFO: a device may wait for its carrier.
+    struct stat named;
+    const bool wait =
+        wait_for_writers_ && ::stat(name.c_str(), &named) == 0 && S_ISFIFO(named.st_mode);
+    if (int error = OpenRaw(name, O_RDONLY, file, wait)) return error;
     struct stat st;
     if (::fstat(file.get(), &st) != 0) return errno;
     if (S_ISDIR(st.st_mode)) return EISDIR;
@@ -173,6 +183,9 @@ class PosixFiles final : public FileSystem {
     // Never retried on EINTR: on Linux the descriptor is gone either way.
     return ::close(handle) == 0 ? 0 : errno;
   }
+
+ private:
+  bool wait_for_writers_;
 };
 
 }  // namespace
@@ -182,7 +195,12 @@ void PrepareProcess() {
 }
 
 FileSystem& SystemFiles() {
-  static PosixFiles files;
+  static PosixFiles files(false);
+  return files;
+}
+
+FileSystem& SystemFilesWaitingForWriters() {
+  static PosixFiles files(true);
   return files;
 }
 
@@ -237,6 +255,18 @@ ErrorKind KindOf(int error_number) {
 
 int IoErrorNumber() {
   return EIO;
+}
+
+void ClearStreamError() {
+  errno = 0;
+}
+
+int LastStreamError() {
+  return errno;
+}
+
+bool IsClosedStreamError(int error_number) {
+  return error_number == EBADF;
 }
 
 }  // namespace tessellog::platform

@@ -14,6 +14,8 @@
 // the file.
 #include "windows_api.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "file.h"
@@ -246,6 +248,12 @@ FileSystem& SystemFiles() {
   return files;
 }
 
+FileSystem& SystemFilesWaitingForWriters() {
+  // A named pipe opens only once its server is there; there is no writer
+  // to wait for.
+  return SystemFiles();
+}
+
 ErrorKind KindOf(int error_number) {
   switch (static_cast<DWORD>(error_number)) {
     case ERROR_FILE_NOT_FOUND:
@@ -310,6 +318,23 @@ ErrorKind KindOf(int error_number) {
 
 int IoErrorNumber() {
   return ERROR_IO_DEVICE;
+}
+
+void ClearStreamError() {
+  errno = 0;
+  _doserrno = 0;
+}
+
+int LastStreamError() {
+  // The runtime keeps the system's number of a failed call in _doserrno;
+  // its own checks set errno alone, EBADF for a stream without a handle.
+  if (_doserrno != 0) return static_cast<int>(_doserrno);
+  if (errno == EBADF) return ERROR_INVALID_HANDLE;
+  return errno != 0 ? IoErrorNumber() : 0;
+}
+
+bool IsClosedStreamError(int error_number) {
+  return static_cast<DWORD>(error_number) == ERROR_INVALID_HANDLE;
 }
 
 }  // namespace tessellog::platform

@@ -39,4 +39,13 @@ ErrorKind KindOf(int error_number);
 // error).
 int IoErrorNumber();
 
+// The error number that the C library's last failed stream operation left
+// (errno, or on Windows the system's own number behind it); 0 when it left
+// none since ClearStreamError().
+void ClearStreamError();
+int LastStreamError();
+// Whether `error_number` says that there was no stream at all (a standard
+// stream closed when the program started).
+bool IsClosedStreamError(int error_number);
+
 }  // namespace tessellog::platform

@@ -66,21 +66,33 @@ enum class ReadResult { kOk, kAbsent, kRefused };
 // device in its place is a key that cannot be opened, and so is a file
 // beyond kMaxFileSize, or one that this user may not replace: the file
 // itself not writable (a file made read-only keeps its values), or its
-// folder not writable (no save could replace it).
-ReadResult ReadWholeFile(const std::string& path, std::string* text) {
+// folder not writable (no save could replace it). `*refusal` says why a
+// file was refused.
+ReadResult ReadWholeFile(const std::string& path, std::string* text, KeyRefusal* refusal) {
   File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!file.IsOpen()) {
-    return (errno == ENOENT || errno == ENOTDIR) ? ReadResult::kAbsent : ReadResult::kRefused;
-  }
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-      static_cast<std::uint64_t>(info.st_size) > kMaxFileSize ||
-      ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 ||
-      ::faccessat(AT_FDCWD, FolderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return ReadResult::kAbsent;
+    *refusal = KeyRefusal::kUnreadable;
     return ReadResult::kRefused;
   }
-  // Beyond the limit when the file grew while it was read.
-  return platform::ReadAll(file, *text, kMaxFileSize) ? ReadResult::kOk : ReadResult::kRefused;
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) {
+    *refusal = KeyRefusal::kUnreadable;
+  } else if (!S_ISREG(info.st_mode)) {
+    *refusal = KeyRefusal::kNotAFile;
+  } else if (static_cast<std::uint64_t>(info.st_size) > kMaxFileSize) {
+    *refusal = KeyRefusal::kTooLarge;
+  } else if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+    *refusal = KeyRefusal::kReadOnlyFile;
+  } else if (::faccessat(AT_FDCWD, FolderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    *refusal = KeyRefusal::kReadOnlyFolder;
+  } else if (!platform::ReadAll(file, *text, kMaxFileSize)) {
+    // Beyond the limit when the file grew while it was read.
+    *refusal = KeyRefusal::kUnreadable;
+  } else {
+    return ReadResult::kOk;
+  }
+  return ReadResult::kRefused;
 }
 
 // Makes the file and its name durable: its data, then the folder that
@@ -287,12 +299,16 @@ class FileKeyStore final : public KeyStore {
   explicit FileKeyStore(std::string path) : path_(std::move(path)) {}
 
   long CreateKey(std::unique_ptr<OpenKey>* key) override {
+    refusal_ = KeyRefusal::kUnknown;
     return Guarded(kKeyAccessDenied, [&] { return Create(key); });
   }
 
   long OpenExistingKey(std::unique_ptr<OpenKey>* key) override {
+    refusal_ = KeyRefusal::kUnknown;
     return Guarded(kKeyAccessDenied, [&] { return OpenExisting(key); });
   }
+
+  KeyRefusal Refusal() const override { return refusal_; }
 
  private:
   long Create(std::unique_ptr<OpenKey>* key) {
@@ -309,7 +325,7 @@ class FileKeyStore final : public KeyStore {
     if (locked) RemoveStaleTemps(target);
     std::string text;
     RegDocument document;
-    switch (ReadWholeFile(target, &text)) {
+    switch (ReadWholeFile(target, &text, &refusal_)) {
       case ReadResult::kRefused:
         // Not overwritten: what else it holds would be lost.
         return kKeyAccessDenied;
@@ -342,7 +358,7 @@ class FileKeyStore final : public KeyStore {
     if (path_.empty()) return kKeyFileNotFound;
     const std::string target = ResolveLink(path_);
     std::string text;
-    switch (ReadWholeFile(target, &text)) {
+    switch (ReadWholeFile(target, &text, &refusal_)) {
       case ReadResult::kAbsent:
         return kKeyFileNotFound;
       case ReadResult::kRefused:
@@ -360,6 +376,7 @@ class FileKeyStore final : public KeyStore {
   }
 
   std::string path_;
+  KeyRefusal refusal_ = KeyRefusal::kUnknown;
 };
 
 std::string DefaultFilePath() {

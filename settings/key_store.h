@@ -40,6 +40,17 @@ class OpenKey {
   virtual long Close() = 0;
 };
 
+// Why a store refused to open its key (kKeyAccessDenied), as far as the
+// store can tell.
+enum class KeyRefusal {
+  kUnknown,         // the store cannot tell (the registry says only "denied")
+  kUnreadable,      // this user may not read the file
+  kNotAFile,        // a folder, pipe or device in the file's place
+  kTooLarge,        // far larger than any settings file
+  kReadOnlyFile,    // readable, but this user may not write the file
+  kReadOnlyFolder,  // readable, but this user may not replace it in its folder
+};
+
 class KeyStore {
  public:
   virtual ~KeyStore() = default;
@@ -50,6 +61,9 @@ class KeyStore {
   // backend still refuses writes through it (kKeyAccessDenied), since only
   // CreateKey takes the save lock.
   virtual long OpenExistingKey(std::unique_ptr<OpenKey>* key) = 0;
+  // Why the last CreateKey or OpenExistingKey was refused; kUnknown when it
+  // was not, or when the store cannot tell.
+  virtual KeyRefusal Refusal() const { return KeyRefusal::kUnknown; }
 };
 
 // Where the settings live below the registry root (and in the file
@@ -83,7 +97,8 @@ std::unique_ptr<KeyStore> MakeRegistryKeyStore(RegistryRoot root, const std::str
 // it, then fails. Loading takes no lock. An absent file, or one without the
 // key's section, is an absent key. A file that this user cannot read, or
 // may not replace (the file or its folder not writable), or that is larger
-// than any real settings file, is a key that cannot be opened.
+// than any real settings file, is a key that cannot be opened; Refusal()
+// tells which.
 std::unique_ptr<KeyStore> MakeFileKeyStore(const std::string& path);
 // An in-memory key, initially absent; for tests.
 std::unique_ptr<KeyStore> MakeMemoryKeyStore();

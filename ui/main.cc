@@ -20,6 +20,7 @@
 
 #include "choosers.h"
 #include "file.h"
+#include "io_failure.h"
 #include "key_store.h"
 #include "logunit.h"
 #include "message_boxes.h"
@@ -87,6 +88,19 @@ int UsageError(const std::string& error) {
   return 2;
 }
 
+// Help and version are what was asked for: when they cannot be written (a
+// full disk, a closed standard output), the program says so and fails, as
+// coreutils' programs do.
+int WriteInformation(const std::string& text) {
+  tessellog::platform::WriteStandardOutput(text);
+  const int error = tessellog::platform::CloseStandardOutput();
+  if (error == 0) return 0;
+  const std::string message = "tessellog: Schreibfehler auf der Standardausgabe: " +
+                              tessellog::IoMessage(tessellog::IoFailure::System(error)) + "\n";
+  std::fputs(message.c_str(), stderr);
+  return 1;
+}
+
 }  // namespace
 
 #if !defined(_WIN32) && !defined(__APPLE__)
@@ -115,11 +129,9 @@ int main(int argc, char* argv[]) {
   // or written.
   switch (tessellog::FindInformationRequest(std::vector<std::string>(argv + 1, argv + argc))) {
     case tessellog::InformationRequest::kHelp:
-      std::fputs(tessellog::HelpText().c_str(), stdout);
-      return 0;
+      return WriteInformation(tessellog::HelpText());
     case tessellog::InformationRequest::kVersion:
-      std::puts("tessellog " TESSELLOG_VERSION);
-      return 0;
+      return WriteInformation("tessellog " TESSELLOG_VERSION "\n");
     case tessellog::InformationRequest::kNone:
       break;
   }

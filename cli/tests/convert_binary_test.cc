@@ -5,15 +5,20 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #ifndef _WIN32
 #include "as_nobody.h"
@@ -465,6 +470,137 @@ TEST(ConvertBinary, ClosedStandardStreamsNeverReceiveTheTable) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(ReadFile(dir.Path("cut.txt")), kRows16.substr(0, kRows16.rfind("05.03")));
 }
+
+// What was asked for on standard output (help, version, a summary) and
+// could not be written there fails the run with a message, as coreutils'
+// programs do; a run that writes nothing there does not care where it goes.
+TEST(ConvertBinary, OutputThatCannotBeWrittenFailsTheRun) {
+  ScratchFolder dir;
+  WriteFile(dir.Path("trip.bin"), kLog16);
+  const std::string full =
+      "tessellog-convert: Schreibfehler auf der Standardausgabe: kein Platz mehr auf dem "
+      "Datenträger\n";
+  const std::string closed =
+      "tessellog-convert: Schreibfehler auf der Standardausgabe: sie ist geschlossen\n";
+  const struct {
+    Launch launch;
+    int status;
+    std::string err;
+  } cases[] = {
+#ifndef _WIN32
+      {{.args = {"--help"}, .stdout_file = "/dev/full"}, 1, full},
+      {{.args = {"--version"}, .stdout_file = "/dev/full"}, 1, full},
+      {{.args = {"-q", "--summary", "--no-table", "trip.bin"}, .stdout_file = "/dev/full"},
+       1,
+       full},
+      {{.args = {"-q", "--summary", "trip.bin"}, .stdout_file = "/dev/full"}, 1, full},
+      {{.args = {"-q", "trip.bin"}, .stdout_file = "/dev/full"}, 0, ""},
+#endif
+      {{.args = {"--help"}, .closed = {1}}, 1, closed},
+      {{.args = {"--version"}, .closed = {1}}, 1, closed},
+      {{.args = {"-q", "--summary", "--no-table", "trip.bin"}, .closed = {1}}, 1, closed},
+      {{.args = {"-q", "trip.bin"}, .closed = {1}}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = RunConverter(dir, c.launch);
+    std::string call;
+    for (const std::string& arg : c.launch.args) call += " " + arg;
+    EXPECT_EQ(o.status, c.status) << call;
+    EXPECT_EQ(o.err, c.err) << call;
+  }
+}
+
+#ifndef _WIN32
+// A log that is a FIFO is read as cat reads it: the run waits for a writer
+// that comes late, and takes every record it writes, in as many writes as
+// it makes; the writer does not block for want of a reader.
+TEST(ConvertBinary, AFifoLogWaitsForItsWriter) {
+  ScratchFolder dir;
+  const std::string fifo = dir.Path("live.bin");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string writer_report;
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Without waiting: a FIFO without a reader refuses at once (ENXIO)
+    // instead of blocking the test.
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) {
+      writer_report = std::string("no reader: ") + std::strerror(errno);
+      // Let a reader that waits after all see the end.
+      ::close(::open(fifo.c_str(), O_RDWR | O_NONBLOCK));
+      return;
+    }
+    ::fcntl(fd, F_SETFL, 0);
+    const std::size_t half = kLog16.size() / 2;
+    const bool whole = ::write(fd, kLog16.data(), half) == static_cast<ssize_t>(half) &&
+                       (std::this_thread::sleep_for(std::chrono::milliseconds(100)), true) &&
+                       ::write(fd, kLog16.data() + half, kLog16.size() - half) ==
+                           static_cast<ssize_t>(kLog16.size() - half);
+    writer_report = whole ? "written" : std::string("write: ") + std::strerror(errno);
+    ::close(fd);
+  });
+  const Outcome o = RunConverter(dir, {kStart, "-q", "live.bin"});
+  writer.join();
+  EXPECT_EQ(writer_report, "written");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(ReadFile(dir.Path("live.txt")), kRows16);
+}
+
+// A settings file that this user may read but not replace (the file or its
+// folder read-only) is one that the window does not load: --saved names
+// that cause instead of calling the file unreadable.
+TEST(ConvertBinary, SavedNamesWhyTheWindowDoesNotLoadItsSettings) {
+  ScratchFolder dir;
+  WriteFile(dir.Path("old.bin"), kLog8);
+  const std::string config = dir.Path("config");
+  const std::string file = config + "/brindlework/tessellog.reg";
+  {
+    auto store = MakeFileKeyStore(file);
+    testing::PutValues(*store, testing::DefaultKeyValues());
+  }
+  // A copy of the converter that nobody can reach wherever the build is.
+  const std::string converter = dir.Path("tessellog-convert");
+  std::filesystem::copy_file(TESSELLOG_CONVERT_PATH, converter);
+  if (!testing::GiveToNobody(dir.Path(""))) GTEST_SKIP() << "no account nobody here";
+  namespace fs = std::filesystem;
+  const fs::perms read_only =
+      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const std::string not_loaded =
+      "; das Fenster lädt sie so nicht, denn es öffnet sie auch zum Speichern\n"
+      "„tessellog-convert --help“ zeigt alle Optionen.\n";
+  const struct {
+    const char* what;
+    std::string path;
+    fs::perms perms;
+    std::string err;
+  } cases[] = {
+      {"read-only file", file, read_only,
+       "tessellog-convert: --saved: die gespeicherten Einstellungen in „" + file +
+           "“ sind schreibgeschützt" + not_loaded},
+      {"read-only folder", config + "/brindlework",
+       read_only | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+       "tessellog-convert: --saved: der Ordner der gespeicherten Einstellungen in „" + file +
+           "“ ist schreibgeschützt" + not_loaded},
+      {"unreadable file", file, fs::perms::owner_write,
+       "tessellog-convert: --saved: die gespeicherten Einstellungen in „" + file +
+           "“ sind nicht lesbar\n„tessellog-convert --help“ zeigt alle Optionen.\n"},
+  };
+  for (const auto& c : cases) {
+    const fs::perms before = fs::status(c.path).permissions();
+    fs::permissions(c.path, c.perms);
+    const auto report = testing::ReportAsNobody([&] {
+      const Outcome o = RunConverter(dir, Launch{.args = {"--saved", "old.bin"},
+                                                 .program = converter,
+                                                 .env = {"XDG_CONFIG_HOME=" + config}});
+      return std::to_string(o.status) + " " + o.err;
+    });
+    fs::permissions(c.path, before);
+    if (!report) GTEST_SKIP() << "root cannot drop its rights here";
+    EXPECT_EQ(*report, "2 " + c.err) << c.what;
+  }
+  EXPECT_FALSE(fs::exists(dir.Path("old.txt")));
+}
+#endif
 
 TEST(ConvertBinary, RefusesABatchThatWouldOverwriteAFileBeforeConvertingAny) {
   ScratchFolder dir;

@@ -130,11 +130,16 @@ TEST(SavedSettings, EndAsTheWindowStartedWithoutALog) {
   }
 }
 
-// A key that exists but cannot be read.
+// A key that exists but cannot be opened, for the reason given.
 class RefusingStore final : public KeyStore {
  public:
+  explicit RefusingStore(KeyRefusal refusal = KeyRefusal::kUnknown) : refusal_(refusal) {}
   long CreateKey(std::unique_ptr<OpenKey>*) override { return kKeyAccessDenied; }
   long OpenExistingKey(std::unique_ptr<OpenKey>*) override { return kKeyAccessDenied; }
+  KeyRefusal Refusal() const override { return refusal_; }
+
+ private:
+  KeyRefusal refusal_;
 };
 
 TEST(SavedSettings, NoneToBeHadIsAnErrorNamingTheKeyAndTheValue) {
@@ -145,11 +150,34 @@ TEST(SavedSettings, NoneToBeHadIsAnErrorNamingTheKeyAndTheValue) {
             "keine gespeicherten Einstellungen in „/home/x/tessellog.reg“; das Fenster speichert "
             "sie, wenn es geschlossen wird");
 
-  RefusingStore refusing;
-  const SavedSettings refused = LoadSavedSettings(refusing, "/home/x/tessellog.reg", kNow);
-  EXPECT_FALSE(refused.settings);
-  EXPECT_EQ(refused.error,
-            "die gespeicherten Einstellungen in „/home/x/tessellog.reg“ sind nicht lesbar");
+  // Each cause named: a file that can be read but not written is not "not
+  // readable"; the window does not load it either.
+  const struct {
+    KeyRefusal refusal;
+    const char* error;
+  } refusals[] = {
+      {KeyRefusal::kUnknown,
+       "die gespeicherten Einstellungen in „/home/x/tessellog.reg“ lassen sich nicht öffnen"},
+      {KeyRefusal::kUnreadable,
+       "die gespeicherten Einstellungen in „/home/x/tessellog.reg“ sind nicht lesbar"},
+      {KeyRefusal::kNotAFile,
+       "die gespeicherten Einstellungen in „/home/x/tessellog.reg“ sind keine gewöhnliche Datei"},
+      {KeyRefusal::kTooLarge,
+       "die gespeicherten Einstellungen in „/home/x/tessellog.reg“ sind viel größer als jede "
+       "Einstellungsdatei"},
+      {KeyRefusal::kReadOnlyFile,
+       "die gespeicherten Einstellungen in „/home/x/tessellog.reg“ sind schreibgeschützt; das "
+       "Fenster lädt sie so nicht, denn es öffnet sie auch zum Speichern"},
+      {KeyRefusal::kReadOnlyFolder,
+       "der Ordner der gespeicherten Einstellungen in „/home/x/tessellog.reg“ ist "
+       "schreibgeschützt; das Fenster lädt sie so nicht, denn es öffnet sie auch zum Speichern"},
+  };
+  for (const auto& r : refusals) {
+    RefusingStore refusing(r.refusal);
+    const SavedSettings refused = LoadSavedSettings(refusing, "/home/x/tessellog.reg", kNow);
+    EXPECT_FALSE(refused.settings);
+    EXPECT_EQ(refused.error, r.error);
+  }
 
   // The window would open with the values loaded so far; a batch must not.
   const SavedSettings missing = Load(Without(DefaultKeyValues(), "IncludeTemp"));

@@ -438,6 +438,52 @@ TEST(RealFaults, RoomSetAsideForTheTableIsGivenBack) {
   }
 }
 
+// Room that an earlier run set aside and never gave back (it was killed
+// before its first write, or after a write, with room past the end) is
+// given back by the next run that writes the table, also by a short one
+// that sets nothing aside itself, and also when that run fails.
+TEST(RealFaults, RoomLeftPastTheEndByAnEarlierRunIsGivenBack) {
+  ScratchFolder dir;
+  constexpr std::uint64_t kLeftRoom = 8 * OutputFile::kBufferSize;
+  WriteFile(dir.Path("log.bin"), MakeLog(100, 4));
+  const ConvertSettings settings = DefaultSettings(dir.Path("log.bin"), dir.Path("out.txt"));
+  const struct {
+    const char* name;
+    std::size_t left_size;  // of the table that the earlier run left
+    int failing_read;       // 0: the run ends well
+  } cases[] = {
+      {"an empty table", 0, 0},
+      {"a table with rows", 3000, 0},
+      {"an empty table, a run that fails", 0, 1},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(settings.Outfile);
+    WriteFile(settings.Outfile, std::string(c.left_size, 'x'));
+    {
+      const int left = ::open(settings.Outfile.c_str(), O_WRONLY);
+      ASSERT_NE(left, -1);
+      const int reserved = ::fallocate(left, FALLOC_FL_KEEP_SIZE, 0, kLeftRoom);
+      ::close(left);
+      if (reserved != 0) GTEST_SKIP() << "no room can be set aside here: " << std::strerror(errno);
+    }
+    testing::FaultyFiles files;
+    files.Inject(FileOp::kRead, c.failing_read, testing::kDiskError);
+    RecordingReporter reporter;
+    try {
+      Convert(settings, reporter, files);
+    } catch (const Error&) {
+      EXPECT_NE(c.failing_read, 0) << c.name;
+    }
+    struct stat table {};
+    ASSERT_EQ(::stat(settings.Outfile.c_str(), &table), 0);
+    const auto size = static_cast<std::uint64_t>(table.st_size);
+    ASSERT_LT(size, OutputFile::kBufferSize) << c.name;
+    const auto block = static_cast<std::uint64_t>(table.st_blksize);
+    EXPECT_LE(static_cast<std::uint64_t>(table.st_blocks) * 512, (size / block + 17) * block)
+        << c.name << ": " << size << " bytes";
+  }
+}
+
 // The output names the log itself by another spelling or link: refused
 // before anything is emptied, the log unchanged.
 TEST(RealFaults, OutputThatIsTheLogByAnyNameIsRefused) {

@@ -368,7 +368,26 @@ struct UnreadableCase {
   friend void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.label; }
   std::function<void(const std::string& path)> make;
   bool needs_permissions;  // root reads and writes regardless
+  KeyRefusal refusal;      // what the store names as the cause
 };
+
+const char* RefusalName(KeyRefusal refusal) {
+  switch (refusal) {
+    case KeyRefusal::kUnknown:
+      return "unknown";
+    case KeyRefusal::kUnreadable:
+      return "unreadable";
+    case KeyRefusal::kNotAFile:
+      return "not a file";
+    case KeyRefusal::kTooLarge:
+      return "too large";
+    case KeyRefusal::kReadOnlyFile:
+      return "read-only file";
+    case KeyRefusal::kReadOnlyFolder:
+      return "read-only folder";
+  }
+  return "?";
+}
 
 class UnreadableFileTest : public ::testing::TestWithParam<UnreadableCase> {};
 
@@ -378,13 +397,15 @@ std::string UnreadableOutcome(const std::string& path) {
   auto store = MakeFileKeyStore(path);
   std::unique_ptr<OpenKey> key;
   const bool opens = store->OpenExistingKey(&key) == kKeyOk;
+  const std::string refusal = RefusalName(store->Refusal());
   key.reset();
   FakeSettingsView view(OtherWindow());
   const std::string load = ErrorOf([&] { LoadSettings(*store, view); });
   const bool untouched = view.state == OtherWindow() && view.handlers.empty();
   const std::string save = ErrorOf([&] { SaveSettings(*store, view); });
-  return std::string(opens ? "opens" : "does not open") + "; load: \"" + load + "\"" +
-         (untouched ? ", window untouched" : ", window changed") + "; save: \"" + save + "\"";
+  return std::string(opens ? "opens" : "does not open (" + refusal + ")") + "; load: \"" + load +
+         "\"" + (untouched ? ", window untouched" : ", window changed") + "; save: \"" + save +
+         "\"";
 }
 
 TEST_P(UnreadableFileTest, LoadsNothingAndSaveNamesTopPos) {
@@ -404,9 +425,9 @@ TEST_P(UnreadableFileTest, LoadsNothingAndSaveNamesTopPos) {
   } else {
     outcome = UnreadableOutcome(path);
   }
-  EXPECT_EQ(outcome,
-            "does not open; load: \"\", window untouched; "
-            "save: \"Konnte Daten für 'TopPos' nicht setzen\"");
+  EXPECT_EQ(outcome, std::string("does not open (") + RefusalName(c.refusal) +
+                         "); load: \"\", window untouched; "
+                         "save: \"Konnte Daten für 'TopPos' nicht setzen\"");
   if (regular) {
     EXPECT_EQ(ReadFile(path), text);
   }
@@ -422,27 +443,28 @@ INSTANTIATE_TEST_SUITE_P(
                          fs::remove(path);
                          fs::create_directory(path);
                        },
-                       false},
+                       false, KeyRefusal::kNotAFile},
         UnreadableCase{"NoReadPermission",
                        [](const std::string& path) { fs::permissions(path, fs::perms::none); },
-                       true},
+                       true, KeyRefusal::kUnreadable},
         // Its values were set by someone
         // who meant them to stay.
         UnreadableCase{"ReadOnlyFile",
-                       [](const std::string& path) { fs::permissions(path, kReadOnly); }, true},
+                       [](const std::string& path) { fs::permissions(path, kReadOnly); }, true,
+                       KeyRefusal::kReadOnlyFile},
         UnreadableCase{"FileInAReadOnlyFolder",
                        [](const std::string& path) {
                          fs::permissions(fs::path(path).parent_path(),
                                          kReadOnly | fs::perms::owner_exec);
                        },
-                       true},
+                       true, KeyRefusal::kReadOnlyFolder},
         // 10 MB of blank lines: no settings
         // file, and not read whole.
         UnreadableCase{"FileFarLargerThanAnySettingsFile",
                        [](const std::string& path) {
                          WriteFile(path, kDefaultText + std::string(10 << 20, '\n'));
                        },
-                       false}),
+                       false, KeyRefusal::kTooLarge}),
     [](const auto& test) { return std::string(test.param.label); });
 
 struct UnwritableCase {

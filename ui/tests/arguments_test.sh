@@ -20,6 +20,15 @@ out=$("$program" --version) || fail "--version exited with $?"
 [ "$out" = "tessellog 2.2" ] || fail "--version printed '$out'"
 out=$("$program" --help) || fail "--help exited with $?"
 echo "$out" | grep -q '^Aufruf: tessellog ' || fail "--help printed '$out'"
+# Help and version that cannot be written fail, as coreutils' programs do:
+# a full disk, a closed standard output.
+for call in "--version >/dev/full" "--help >/dev/full" "--version >&-" "--help >&-"; do
+  code=0
+  eval "\"\$program\" $call" 2>"$work/err" || code=$?
+  [ "$code" = 1 ] || fail "$call exited with $code"
+  grep -q "^tessellog: Schreibfehler auf der Standardausgabe: " "$work/err" ||
+    fail "$call: $(cat "$work/err")"
+done
 code=0
 # Known only once Qt has taken its own options, so with a window system.
 QT_QPA_PLATFORM=offscreen timeout 20 "$program" --no-such-option 2>"$work/err" || code=$?
