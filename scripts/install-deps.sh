@@ -12,6 +12,7 @@ PACKAGES="
   python3 clang-format
   desktop-file-utils appstream shared-mime-info hicolor-icon-theme libglib2.0-bin man-db
   dpkg-dev file
+  fusefat dosfstools
   $*
 "
 
