@@ -236,10 +236,10 @@ TEST(Batch, CaseFoldingTakesEachCharacterToItsUpperCase) {
   EXPECT_EQ(system::CaseFolded("Trip-2026.txt"), "TRIP-2026.TXT");
   EXPECT_EQ(system::CaseFolded("Fahrt äöü ß"), "FAHRT ÄÖÜ ß");
   EXPECT_EQ(system::CaseFolded("ǆ ω"), system::CaseFolded("Ǆ Ω"));
-  EXPECT_EQ(system::CaseFolded("a\xFF"
-                               "b"),
-            "A\xFF"
-            "B");  // not UTF-8: the byte stays
+#ifndef _WIN32  // there, a name that is no UTF-8 names no file at all
+  const std::string not_utf8 = "a\xFF";
+  EXPECT_EQ(system::CaseFolded(not_utf8 + "b"), "A\xFF" + std::string("B"));  // the byte stays
+#endif
 }
 
 }  // namespace
