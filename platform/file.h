@@ -47,7 +47,7 @@ using FileIdentities = std::unordered_set<FileIdentity, FileIdentityHash>;
 // files known by identity only, such as the other logs of a batch and the
 // tables it wrote so far. A handle alone converts to one.
 struct MustDiffer {
-  MustDiffer(FileHandle file = kNoFile) : open(file) {}  // NOLINT(google-explicit-constructor)
+  MustDiffer(FileHandle file = kNoFile) : open(file) {}
   FileHandle open = kNoFile;
   const FileIdentities* known = nullptr;  // none when null
 };
