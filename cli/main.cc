@@ -309,7 +309,7 @@ void WritePlot(const CommandLine& command_line, const Job& job, const cli::Trip&
                        " nicht geschrieben: sie wäre eine Logdatei oder Tabelle dieses Aufrufs");
     return;
   }
-  if (const int error = cli::system::ReplaceFile(temp, target_name)) {
+  if (const int error = cli::system::MoveOver(temp, target_name)) {
     fs::remove(cli::PathOf(temp), ignored);
     not_written(error);
   }

@@ -62,7 +62,7 @@ std::string CaseFolded(const std::string& name);
 // rights `to` had, so that `to` names either the old file or the new one,
 // whole; `from` is then gone. 0, or the system's error number, `from` left
 // as it was.
-int ReplaceFile(const std::string& from, const std::string& to);
+int MoveOver(const std::string& from, const std::string& to);
 
 // A handle of its own on the stream, for a run to take over and close while
 // the stream itself stays open; a closed File when none can be had.

@@ -156,7 +156,7 @@ std::string CaseFolded(const std::string& name) {
   return folded;
 }
 
-int ReplaceFile(const std::string& from, const std::string& to) {
+int MoveOver(const std::string& from, const std::string& to) {
   struct stat old;
   if (::stat(to.c_str(), &old) == 0 && ::chmod(from.c_str(), old.st_mode & 07777) != 0) {
     return errno;

@@ -201,7 +201,7 @@ std::string CaseFolded(const std::string& name) {
   return Utf8(wide.c_str());
 }
 
-int ReplaceFile(const std::string& from, const std::string& to) {
+int MoveOver(const std::string& from, const std::string& to) {
   // The new file has the rights its folder gives, as the old one had unless
   // someone set others.
   if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
