@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 
 #include "file_names.h"
 #include "path_names.h"
@@ -26,34 +27,45 @@ std::string TableName(const CommandLine& command_line, const std::string& log) {
   return NameOf(PathOf(*command_line.output_dir) / PathOf(base));
 }
 
-// Where a name leads: the absolute path with every link of its existing part
-// resolved, as the system compares names, so that "a.txt", "./a.txt", a link
-// to it and on Windows "A.TXT" meet. Hard links share no path; `linked` marks an existing file that
-// has more than one.
-struct Place {
-  std::string path;
-  bool linked = false;
+std::string KeyOf(const platform::FileIdentity& identity) {
+  return std::to_string(identity.volume) + ":" + std::to_string(identity.index);
+}
+
+// Sets of entries that name one file, joined as the check finds out.
+class Groups {
+ public:
+  explicit Groups(std::size_t count) : parent_(count) {
+    for (std::size_t k = 0; k < count; ++k) parent_[k] = k;
+  }
+  std::size_t Of(std::size_t k) {
+    while (parent_[k] != k) k = parent_[k] = parent_[parent_[k]];
+    return k;
+  }
+  void Join(std::size_t a, std::size_t b) {
+    a = Of(a), b = Of(b);
+    if (a != b) parent_[std::max(a, b)] = std::min(a, b);
+  }
+
+ private:
+  std::vector<std::size_t> parent_;
 };
 
-Place PlaceOf(const std::string& name) {
-  std::error_code error;
-  fs::path path = fs::absolute(PathOf(name), error);
-  if (error) return {name};
-  fs::path resolved = fs::weakly_canonical(path, error);
-  return {system::ComparableName(NameOf(error ? path.lexically_normal() : resolved)),
-          system::HasOtherNames(name)};
-}
-
-bool SamePlace(const Place& a, const std::string& a_name, const Place& b,
-               const std::string& b_name) {
-  if (a.path == b.path) return true;
-  std::error_code error;
-  return a.linked && b.linked && fs::equivalent(PathOf(a_name), PathOf(b_name), error);
-}
+class SystemFacts final : public FileFacts {
+ public:
+  std::optional<platform::FileIdentity> IdentityOf(const std::string& name) override {
+    return system::IdentityOf(name);
+  }
+  bool FoldsCase(const std::string& folder) override { return system::FoldsCase(folder); }
+};
 
 }  // namespace
 
-Plan PlanJobs(const CommandLine& command_line) {
+FileFacts& SystemFileFacts() {
+  static SystemFacts facts;
+  return facts;
+}
+
+Plan PlanJobs(const CommandLine& command_line, FileFacts& facts) {
   Plan plan;
   for (const std::string& log : command_line.logs) {
     if (IsStandardStream(log) && !command_line.output && !command_line.no_table) {
@@ -77,74 +89,125 @@ Plan PlanJobs(const CommandLine& command_line) {
                          command_line.plot.value_or("")});
   }
 
-  // Every file of the command line, with its place. The table and the chart
-  // are written; `what` names them.
+  // Every file of the command line. The table and the chart are written;
+  // `what` names them.
+  constexpr std::size_t kNone = ~std::size_t{0};
   struct Entry {
-    Place place;
     std::string name;
-    const Job* job;
-    const char* what;       // "Tabelle", "Grafik", or nullptr for the log
-    std::size_t group = 0;  // entries of one group name the same file
-    bool table() const { return what != nullptr; }
+    std::size_t job;
+    const char* what;  // "Tabelle", "Grafik", or nullptr for the log
+    bool written() const { return what != nullptr; }
   };
   std::vector<Entry> entries;
-  for (const Job& job : plan.jobs) {
-    if (!job.table.empty() && !IsStandardStream(job.table))
-      entries.push_back({PlaceOf(job.table), job.table, &job, "Tabelle"});
-    if (!job.plot.empty()) entries.push_back({PlaceOf(job.plot), job.plot, &job, "Grafik"});
-    if (!IsStandardStream(job.log)) entries.push_back({PlaceOf(job.log), job.log, &job, nullptr});
-  }
-  // Equal paths meet after sorting; hard links are compared one by one, and
-  // only between files that have them.
-  std::vector<Entry*> sorted;
-  for (Entry& e : entries) sorted.push_back(&e);
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const Entry* a, const Entry* b) { return a->place.path < b->place.path; });
-  for (std::size_t k = 1; k < sorted.size(); ++k) {
-    sorted[k]->group =
-        sorted[k - 1]->group + (sorted[k]->place.path == sorted[k - 1]->place.path ? 0 : 1);
-  }
-  for (Entry& a : entries) {
-    for (Entry& b : entries) {
-      if (&a == &b || !a.place.linked || !b.place.linked || a.group == b.group) continue;
-      if (!SamePlace(a.place, a.name, b.place, b.name)) continue;
-      const std::size_t merged = b.group;
-      for (Entry& e : entries) {
-        if (e.group == merged) e.group = a.group;
-      }
+  struct Files {
+    std::size_t table = kNone, plot = kNone, log = kNone;
+  };
+  std::vector<Files> files(plan.jobs.size());
+  for (std::size_t j = 0; j < plan.jobs.size(); ++j) {
+    const Job& job = plan.jobs[j];
+    if (!job.table.empty() && !IsStandardStream(job.table)) {
+      files[j].table = entries.size();
+      entries.push_back({job.table, j, "Tabelle"});
+    }
+    if (!job.plot.empty()) {
+      files[j].plot = entries.size();
+      entries.push_back({job.plot, j, "Grafik"});
+    }
+    if (!IsStandardStream(job.log)) {
+      files[j].log = entries.size();
+      entries.push_back({job.log, j, nullptr});
     }
   }
+
+  // Two entries name one file when they share a key: the file's identity
+  // where it exists; its folder's identity and its name in the folder,
+  // folded where the folder folds case, which also meets tables that do not
+  // exist yet; its whole path where even the folder is missing. Each entry
+  // meets the first that had one of its keys.
+  Groups groups(entries.size());
+  std::unordered_map<std::string, std::size_t> first_with;
+  const auto meet = [&](std::string key, std::size_t k) {
+    const auto [first, inserted] = first_with.try_emplace(std::move(key), k);
+    if (!inserted) groups.Join(first->second, k);
+  };
+  std::unordered_map<std::string, bool> folds;  // by the folder's path
+  const auto folder_folds = [&](const std::string& folder) {
+    const auto [known, inserted] = folds.try_emplace(folder, false);
+    if (inserted) known->second = facts.FoldsCase(folder);
+    return known->second;
+  };
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const fs::path place = WhereWritten(entries[k].name);
+    const std::string path = NameOf(place), folder = NameOf(place.parent_path()),
+                      name = NameOf(place.filename());
+    if (const auto identity = facts.IdentityOf(path)) {
+      meet("=" + KeyOf(*identity), k);
+      if (!entries[k].written()) plan.logs.insert(*identity);
+    }
+    const bool folded = folder_folds(folder);
+    if (const auto identity = facts.IdentityOf(folder)) {
+      meet(KeyOf(*identity) + "/" + (folded ? system::CaseFolded(name) : name), k);
+    } else {
+      meet(folded ? system::CaseFolded(path) : path, k);
+    }
+  }
+
+  // Per group: its first log, its first log of another job than that one,
+  // and its first two written entries, in the order of the entries.
+  struct Group {
+    std::size_t log = kNone, other_log = kNone, writer = kNone, other_writer = kNone;
+  };
+  std::vector<Group> of(entries.size());
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    Group& g = of[groups.Of(k)];
+    if (entries[k].written()) {
+      if (g.writer == kNone) {
+        g.writer = k;
+      } else if (g.other_writer == kNone) {
+        g.other_writer = k;
+      }
+    } else if (g.log == kNone) {
+      g.log = k;
+    } else if (g.other_log == kNone && entries[g.log].job != entries[k].job) {
+      g.other_log = k;
+    }
+  }
+  const auto same = [&](std::size_t a, std::size_t b) {
+    return a != kNone && b != kNone && groups.Of(a) == groups.Of(b);
+  };
   // The worst conflict first: a table over another log of the call, then
   // over its own log, then two tables (or a table and the chart) in one
   // file. Two logs may well be one.
-  const auto find = [&](auto&& conflicting) -> const std::pair<const Entry*, const Entry*> {
-    for (const Entry& a : entries) {
-      for (const Entry& b : entries) {
-        if (&a != &b && a.table() && a.group == b.group && conflicting(a, b)) return {&a, &b};
-      }
-    }
-    return {nullptr, nullptr};
-  };
   const auto the = [](const Entry& e) { return std::string("die ") + e.what; };
-  if (const auto [writer, read] =
-          find([](const Entry& a, const Entry& b) { return !b.table() && a.job != b.job; });
-      writer != nullptr) {
-    plan.error = the(*writer) + " " + Quoted(writer->name) + " von " + Quoted(writer->job->log) +
-                 " wäre die Logdatei " + Quoted(read->job->log) + " dieses Aufrufs";
-  } else if (const auto [own, itself] =
-                 find([](const Entry& a, const Entry& b) { return !b.table() && a.job == b.job; });
-             own != nullptr) {
-    plan.error = the(*own) + " von " + Quoted(own->job->log) + " wäre die Logdatei selbst";
-  } else if (const auto [chart, its_table] =
-                 find([](const Entry& a, const Entry& b) { return b.table() && a.job == b.job; });
-             chart != nullptr) {
-    plan.error = "Tabelle und Grafik von " + Quoted(chart->job->log) + " wären dieselbe Datei " +
-                 Quoted(chart->name);
-  } else if (const auto [first, second] =
-                 find([](const Entry&, const Entry& b) { return b.table(); });
-             first != nullptr) {
-    plan.error = Quoted(first->job->log) + " und " + Quoted(second->job->log) +
-                 " schrieben beide die Tabelle " + Quoted(first->job->table);
+  const auto job_log = [&](const Entry& e) { return Quoted(plan.jobs[e.job].log); };
+  for (std::size_t k = 0; k < entries.size() && plan.error.empty(); ++k) {
+    const Entry& writer = entries[k];
+    if (!writer.written()) continue;
+    const Group& g = of[groups.Of(k)];
+    const std::size_t read =
+        g.log != kNone && entries[g.log].job != writer.job ? g.log : g.other_log;
+    if (read == kNone) continue;
+    plan.error = the(writer) + " " + Quoted(writer.name) + " von " + job_log(writer) +
+                 " wäre die Logdatei " + job_log(entries[read]) + " dieses Aufrufs";
+  }
+  for (std::size_t k = 0; k < entries.size() && plan.error.empty(); ++k) {
+    const Entry& own = entries[k];
+    if (own.written() && same(k, files[own.job].log)) {
+      plan.error = the(own) + " von " + job_log(own) + " wäre die Logdatei selbst";
+    }
+  }
+  for (std::size_t j = 0; j < files.size() && plan.error.empty(); ++j) {
+    if (same(files[j].table, files[j].plot)) {
+      plan.error = "Tabelle und Grafik von " + Quoted(plan.jobs[j].log) + " wären dieselbe Datei " +
+                   Quoted(plan.jobs[j].table);
+    }
+  }
+  for (std::size_t k = 0; k < entries.size() && plan.error.empty(); ++k) {
+    const Group& g = of[groups.Of(k)];
+    if (!entries[k].written() || g.other_writer == kNone) continue;
+    const Entry& first = entries[g.writer];
+    plan.error = job_log(first) + " und " + job_log(entries[g.other_writer]) +
+                 " schrieben beide die Tabelle " + Quoted(plan.jobs[first.job].table);
   }
   return plan;
 }

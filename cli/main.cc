@@ -36,6 +36,7 @@ using cli::CommandLine;
 using cli::Job;
 using cli::ProgressReporter;
 using cli::system::Stream;
+using tessellog::platform::FileHandle;
 
 constexpr int kConverted = 0, kConversionFailed = 1, kInvalidCall = 2;
 
@@ -217,9 +218,81 @@ std::string RecordSizeDoubt(const Job& job, const tessellog::ConvertSettings& se
   return likelier ? cli::RecordSizeDoubt(*likelier) : std::string();
 }
 
+// The system's files, with every table and chart of the batch kept off its
+// logs and the files it wrote before: a file that was one of them at the
+// check before the run, or became one since (a link or a name laid there
+// meanwhile), is refused when opened, before it is emptied.
+class BatchFiles final : public tessellog::platform::FileSystem {
+ public:
+  explicit BatchFiles(tessellog::platform::FileIdentities logs) : kept_(std::move(logs)) {}
+
+  // True when `name` leads to one of the files kept.
+  bool Keeps(const std::string& name) const {
+    const auto identity = cli::system::IdentityOf(name);
+    return identity && kept_.contains(*identity);
+  }
+
+  int OpenForReading(const std::string& name, FileHandle& handle) override {
+    return system_.OpenForReading(name, handle);
+  }
+  int CreateForWriting(const std::string& name, const tessellog::platform::MustDiffer& must_differ,
+                       FileHandle& handle) override {
+    tessellog::platform::MustDiffer all = must_differ;
+    all.known = &kept_;
+    const int error = system_.CreateForWriting(name, all, handle);
+    if (tessellog::platform::FileIdentity written;
+        error == 0 && tessellog::platform::IdentityOf(handle, written) == 0) {
+      kept_.insert(written);
+    }
+    return error;
+  }
+  int Read(FileHandle handle, void* buffer, std::size_t size, std::size_t& got) override {
+    return system_.Read(handle, buffer, size, got);
+  }
+  int Write(FileHandle handle, const void* data, std::size_t size, std::size_t& written) override {
+    return system_.Write(handle, data, size, written);
+  }
+  int WritePosition(FileHandle handle, std::uint64_t& position) override {
+    return system_.WritePosition(handle, position);
+  }
+  int Truncate(FileHandle handle, std::uint64_t size) override {
+    return system_.Truncate(handle, size);
+  }
+  int Reserve(FileHandle handle, std::uint64_t offset, std::uint64_t size) override {
+    return system_.Reserve(handle, offset, size);
+  }
+  int FileSize(FileHandle handle, std::uint64_t& size) override {
+    return system_.FileSize(handle, size);
+  }
+  int Close(FileHandle handle) override { return system_.Close(handle); }
+
+ private:
+  // A log that is a FIFO is waited for until its writer comes, as cat does.
+  tessellog::platform::FileSystem& system_ = tessellog::platform::SystemFilesWaitingForWriters();
+  tessellog::platform::FileIdentities kept_;
+};
+
+// Writes `bytes` into the file `name`, as it stands; 0 or the error number.
+// On failure the file is cut to nothing: half a picture is none.
+int WriteInPlace(BatchFiles& files, const std::string& name, const std::string& bytes,
+                 bool& created) {
+  tessellog::platform::FileHandle handle = tessellog::platform::kNoFile;
+  created = false;
+  if (const int error = files.CreateForWriting(name, tessellog::platform::kNoFile, handle)) {
+    return error;
+  }
+  created = true;
+  tessellog::platform::File file(handle, files);
+  std::size_t written = 0;
+  int error = file.Write(bytes.data(), bytes.size(), written);
+  if (error != 0) files.Truncate(file.get(), 0);
+  const int close_error = file.Close();
+  return error != 0 ? error : close_error;
+}
+
 // The chart of `trip` into job.plot.
 void WritePlot(const CommandLine& command_line, const Job& job, const cli::Trip& trip,
-               ProgressReporter& reporter) {
+               BatchFiles& files, ProgressReporter& reporter) {
   if (trip.Rows() == 0) {
     reporter.ShowError("keine Grafik: der Log hat keinen Satz");
     return;
@@ -247,33 +320,63 @@ void WritePlot(const CommandLine& command_line, const Job& job, const cli::Trip&
       return;
     }
   }
-  namespace platform = tessellog::platform;
-  platform::FileSystem& files = platform::SystemFiles();
-  platform::FileHandle handle = platform::kNoFile;
-  if (const int error = files.CreateForWriting(job.plot, platform::kNoFile, handle)) {
-    reporter.ShowError("Grafik " + cli::Quoted(job.plot) +
-                       " kann nicht erstellt werden: " + cli::CauseText(error, true));
-    return;
-  }
-  platform::File file(handle, files);
-  std::size_t written = 0;
-  int error = file.Write(bytes.data(), bytes.size(), written);
-  if (error != 0) files.Truncate(file.get(), 0);
-  const int close_error = file.Close();
-  if (error == 0) error = close_error;
-  if (error != 0) {
-    // Half a picture is none: the file goes again.
-    std::error_code ignored;
-    fs::remove(job.plot, ignored);
+  const auto not_written = [&](int error) {
     reporter.ShowError(
         "Grafik " + cli::Quoted(job.plot) + " nicht geschrieben: " +
         cli::WithCause(tessellog::IoMessage(tessellog::IoFailure::System(error)), error));
+  };
+  const auto not_created = [&](int error) {
+    reporter.ShowError("Grafik " + cli::Quoted(job.plot) +
+                       " kann nicht erstellt werden: " + cli::CauseText(error, true));
+  };
+  // The chart goes where the name leads, through any link, which stays. A
+  // pipe or device takes it as it comes; a file is replaced in one step by
+  // a new one written beside it, so that a chart that fails leaves the old
+  // file as it was.
+  const fs::path target = cli::WhereWritten(job.plot);
+  const std::string target_name = cli::NameOf(target);
+  std::error_code ignored;
+  const fs::file_status status = fs::status(target, ignored);
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    bool created = false;
+    if (const int error = WriteInPlace(files, target_name, bytes, created)) {
+      created ? not_written(error) : not_created(error);
+    }
+    return;
+  }
+  std::string temp;
+  for (int attempt = 0; attempt < 100 && temp.empty(); ++attempt) {
+    const fs::path candidate =
+        target.parent_path() /
+        cli::PathOf("." + cli::NameOf(target.filename()) + ".neu" + std::to_string(attempt));
+    if (!fs::exists(fs::symlink_status(candidate, ignored))) temp = cli::NameOf(candidate);
+  }
+  if (temp.empty()) {
+    reporter.ShowError("Grafik " + cli::Quoted(job.plot) +
+                       " kann nicht erstellt werden: kein freier Name daneben");
+    return;
+  }
+  bool created = false;
+  if (const int error = WriteInPlace(files, temp, bytes, created)) {
+    if (created) fs::remove(cli::PathOf(temp), ignored);
+    created ? not_written(error) : not_created(error);
+    return;
+  }
+  if (files.Keeps(target_name)) {
+    fs::remove(cli::PathOf(temp), ignored);
+    reporter.ShowError("Grafik " + cli::Quoted(job.plot) +
+                       " nicht geschrieben: sie wäre eine Logdatei oder Tabelle dieses Aufrufs");
+    return;
+  }
+  if (const int error = cli::system::MoveOver(temp, target_name)) {
+    fs::remove(cli::PathOf(temp), ignored);
+    not_written(error);
   }
 }
 
 // Converts one log; true unless it failed.
 bool ConvertOne(const CommandLine& command_line, const Job& job,
-                const tessellog::ConvertSettings& run_settings) {
+                const tessellog::ConvertSettings& run_settings, BatchFiles& files) {
   const std::string shown =
       IsStandardStream(job.log) ? "(Standardeingabe)" : cli::ShownName(job.log);
   ProgressReporter reporter(
@@ -307,9 +410,10 @@ bool ConvertOne(const CommandLine& command_line, const Job& job,
       reporter.ShowError("kein Nullgerät für --no-table");
     } else {
       // A log that a shell hands over as a FIFO (a pipe of its own, or a
-      // process substitution) may get its writer only later: waited for.
-      tessellog::Convert(settings, reporter, tessellog::platform::SystemFilesWaitingForWriters(),
-                         std::move(log), std::move(table), trip ? &*trip : nullptr);
+      // process substitution) may get its writer only later: the batch's
+      // files wait for it.
+      tessellog::Convert(settings, reporter, files, std::move(log), std::move(table),
+                         trip ? &*trip : nullptr);
     }
   } catch (const tessellog::Error& e) {
     reporter.ReportFailure(cli::WithCause(e.what(), e.ErrorNumber()));
@@ -332,7 +436,7 @@ bool ConvertOne(const CommandLine& command_line, const Job& job,
     }
   }
   if (trip && !job.plot.empty() && (trip->Rows() > 0 || !reporter.Failed())) {
-    WritePlot(command_line, job, *trip, reporter);
+    WritePlot(command_line, job, *trip, files, reporter);
   }
   return !reporter.Failed();
 }
@@ -359,9 +463,10 @@ int Run(const std::vector<std::string>& args, const cli::system::ClosedStreams& 
   const auto settings = RunSettings(command_line, problem);
   if (!settings) return InvalidCall(problem);
 
+  BatchFiles files(plan.logs);
   bool all_converted = true;
   for (const Job& job : plan.jobs) {
-    all_converted = ConvertOne(command_line, job, *settings) && all_converted;
+    all_converted = ConvertOne(command_line, job, *settings, files) && all_converted;
   }
   return all_converted ? kConverted : kConversionFailed;
 }

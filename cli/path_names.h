@@ -15,4 +15,10 @@ namespace tessellog::cli {
 std::filesystem::path PathOf(const std::string& name);
 std::string NameOf(const std::filesystem::path& path);
 
+// Where opening `name` for writing lands: its absolute path with every link
+// resolved, also a last link whose target does not exist yet (writing
+// through it creates the target). The name made absolute when even that
+// cannot be told.
+std::filesystem::path WhereWritten(const std::string& name);
+
 }  // namespace tessellog::cli

@@ -4,6 +4,7 @@
 // No other file of the converter calls the system directly.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,12 +43,26 @@ bool SameFile(Stream a, Stream b);
 // True when the stream is the file `name` names (by any spelling or link).
 bool IsFile(Stream stream, const std::string& name);
 
-// `path` in the form in which two names of one file are equal on this
-// system: unchanged where names are case-sensitive; on Windows, whose file
-// systems ignore case, in upper case.
-std::string ComparableName(const std::string& path);
-// True when the existing file `name` has more than one name (hard links).
-bool HasOtherNames(const std::string& name);
+// The identity of the existing file or folder that `name` leads to
+// (through links); nothing when there is none.
+std::optional<platform::FileIdentity> IdentityOf(const std::string& name);
+
+// True when names in the existing folder `folder` that differ in case only
+// name one file (FAT, exFAT, NTFS, case-folding ext4 folders; every folder
+// on Windows). False where case counts, and for a folder that cannot be
+// looked into.
+bool FoldsCase(const std::string& folder);
+
+// `name` with each character in upper case, by the system's own character
+// tables and whatever the user's language: two names that a case-folding
+// folder takes for one come out equal (some that it keeps apart may too).
+std::string CaseFolded(const std::string& name);
+
+// Puts the file `from` in the place of the file `to` in one step, with the
+// rights `to` had, so that `to` names either the old file or the new one,
+// whole; `from` is then gone. 0, or the system's error number, `from` left
+// as it was.
+int MoveOver(const std::string& from, const std::string& to);
 
 // A handle of its own on the stream, for a run to take over and close while
 // the stream itself stays open; a closed File when none can be had.

@@ -171,26 +171,44 @@ bool IsFile(Stream stream, const std::string& name) {
   return same;
 }
 
-std::string ComparableName(const std::string& path) {
-  std::wstring wide = Wide(path);
-  if (wide.empty()) return path;
+std::optional<platform::FileIdentity> IdentityOf(const std::string& name) {
+  const HANDLE file = OpenForQuestions(Wide(name));
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  platform::FileIdentity identity;
+  const bool known =
+      platform::IdentityOf(reinterpret_cast<platform::FileHandle>(file), identity) == 0;
+  CloseHandle(file);
+  if (!known) return std::nullopt;
+  return identity;
+}
+
+bool FoldsCase(const std::string&) {
+  // Windows' file systems ignore case (a folder made case-sensitive for
+  // Linux programs aside, which this program does not ask about).
+  return true;
+}
+
+std::string CaseFolded(const std::string& name) {
+  std::wstring wide = Wide(name);
+  if (wide.empty()) return name;
   // As the file systems compare names: each character by its upper case,
   // the same whatever the user's language.
   const int length = static_cast<int>(wide.size());
   if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), length, wide.data(),
                     length, nullptr, nullptr, 0) != length) {
-    return path;
+    return name;
   }
   return Utf8(wide.c_str());
 }
 
-bool HasOtherNames(const std::string& name) {
-  const HANDLE file = OpenForQuestions(Wide(name));
-  if (file == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  const bool linked = GetFileInformationByHandle(file, &info) && info.nNumberOfLinks > 1;
-  CloseHandle(file);
-  return linked;
+int MoveOver(const std::string& from, const std::string& to) {
+  // The new file has the rights its folder gives, as the old one had unless
+  // someone set others.
+  if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return static_cast<int>(GetLastError());
+  }
+  return 0;
 }
 
 platform::File DuplicateStream(Stream stream) {

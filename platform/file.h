@@ -11,8 +11,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 namespace tessellog::platform {
@@ -26,6 +28,30 @@ using FileHandle = std::intptr_t;
 using FileHandle = int;
 #endif
 inline constexpr FileHandle kNoFile = -1;
+
+// What makes a file the one it is, whichever name or handle leads to it:
+// device and inode number (POSIX), volume serial number and file index
+// (Windows). Pipes and devices without a disk have none worth comparing.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+struct FileIdentityHash {
+  std::size_t operator()(const FileIdentity& id) const noexcept {
+    return std::hash<std::uint64_t>{}(id.index * 0x9E3779B97F4A7C15u ^ id.volume);
+  }
+};
+using FileIdentities = std::unordered_set<FileIdentity, FileIdentityHash>;
+
+// The files that a new output must not be: the open log of its run, and
+// files known by identity only, such as the other logs of a batch and the
+// tables it wrote so far. A handle alone converts to one.
+struct MustDiffer {
+  MustDiffer(FileHandle file = kNoFile) : open(file) {}
+  FileHandle open = kNoFile;
+  const FileIdentities* known = nullptr;  // none when null
+};
 
 // The size of a pipe, terminal or device, which can only be read until it
 // ends.
@@ -60,8 +86,9 @@ class FileSystem {
   virtual int OpenForReading(const std::string& name, FileHandle& handle) = 0;
 
   // Creates the file `name`, or empties it if it exists, for writing only.
-  // Fails without touching anything when `name` denotes the same file as
-  // `must_differ` (by any spelling or link), is a directory, or is a
+  // Fails with the system's "busy" number without touching anything when
+  // the opened file is one that `must_differ` names (by any spelling or
+  // link); fails as well when `name` is a directory, or is a
   // regular file that another handle holds (OpenForReading's or
   // CreateForWriting's, of any process): all of this is checked before the
   // file is emptied.
@@ -69,7 +96,7 @@ class FileSystem {
   // A regular file is then held by this handle alone until it is closed.
   // Never waits for another process: a FIFO without a reader fails. Writes
   // made afterwards wait for room as usual.
-  virtual int CreateForWriting(const std::string& name, FileHandle must_differ,
+  virtual int CreateForWriting(const std::string& name, const MustDiffer& must_differ,
                                FileHandle& handle) = 0;
 
   // Reads up to `size` bytes; `got` is 0 only at the end of the file.
@@ -114,6 +141,10 @@ FileSystem& SystemFiles();
 // reading it as empty: for a program that reads what a shell hands it,
 // never for the window, which must not hang. Windows has no such wait.
 FileSystem& SystemFilesWaitingForWriters();
+
+// The identity of a file of SystemFiles(), open as `handle`; fails for a
+// pipe or device that has none.
+int IdentityOf(FileHandle handle, FileIdentity& identity);
 
 // An open handle and the file system it belongs to, closed when the File
 // goes: whoever holds the File owns the handle, on every path. Moves, never

@@ -22,6 +22,10 @@
 namespace tessellog::platform {
 namespace {
 
+FileIdentity IdentityOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 // Opens without waiting for the other end of a FIFO (or a device's
 // carrier) unless told to `wait`, then makes the handle blocking again for
 // its reads and writes.
@@ -75,7 +79,7 @@ class PosixFiles final : public FileSystem {
     return 0;
   }
 
-  int CreateForWriting(const std::string& name, FileHandle must_differ,
+  int CreateForWriting(const std::string& name, const MustDiffer& must_differ,
                        FileHandle& handle) override {
     handle = kNoFile;
     // No O_TRUNC: the file may turn out to be the log itself, or taken.
@@ -83,8 +87,11 @@ class PosixFiles final : public FileSystem {
     if (int error = OpenRaw(name, O_WRONLY | O_CREAT, file)) return error;
     struct stat out_st, other_st;
     if (::fstat(file.get(), &out_st) != 0) return errno;
-    if (must_differ != kNoFile && ::fstat(must_differ, &other_st) == 0 &&
+    if (must_differ.open != kNoFile && ::fstat(must_differ.open, &other_st) == 0 &&
         out_st.st_dev == other_st.st_dev && out_st.st_ino == other_st.st_ino) {
+      return EBUSY;
+    }
+    if (must_differ.known != nullptr && must_differ.known->contains(IdentityOf(out_st))) {
       return EBUSY;
     }
     // Devices and pipes cannot be truncated and need not be.
@@ -202,6 +209,13 @@ FileSystem& SystemFiles() {
 FileSystem& SystemFilesWaitingForWriters() {
   static PosixFiles files(true);
   return files;
+}
+
+int IdentityOf(FileHandle handle, FileIdentity& identity) {
+  struct stat st;
+  if (::fstat(handle, &st) != 0) return errno;
+  identity = IdentityOf(st);
+  return 0;
 }
 
 ErrorKind KindOf(int error_number) {

@@ -120,7 +120,7 @@ class Win32Files final : public FileSystem {
     return 0;
   }
 
-  int CreateForWriting(const std::string& name, FileHandle must_differ,
+  int CreateForWriting(const std::string& name, const MustDiffer& must_differ,
                        FileHandle& handle) override {
     // OPEN_ALWAYS, not CREATE_ALWAYS: the file may turn out to be the log
     // itself, and must not be emptied before that is ruled out.
@@ -130,15 +130,14 @@ class Win32Files final : public FileSystem {
       return error;
     }
     const HANDLE opened = ToHandle(file.get());
-    if (must_differ != kNoFile) {
-      BY_HANDLE_FILE_INFORMATION out_info, other_info;
-      if (!GetFileInformationByHandle(opened, &out_info)) {
+    if (must_differ.open != kNoFile || must_differ.known != nullptr) {
+      FileIdentity out, other;
+      if (const int error = IdentityOf(file.get(), out)) {
         // Pipes and devices have no identity to compare, and are no log.
-        if (IsDiskFile(opened)) return static_cast<int>(GetLastError());
-      } else if (GetFileInformationByHandle(ToHandle(must_differ), &other_info) &&
-                 out_info.dwVolumeSerialNumber == other_info.dwVolumeSerialNumber &&
-                 out_info.nFileIndexHigh == other_info.nFileIndexHigh &&
-                 out_info.nFileIndexLow == other_info.nFileIndexLow) {
+        if (IsDiskFile(opened)) return error;
+      } else if ((must_differ.open != kNoFile && IdentityOf(must_differ.open, other) == 0 &&
+                  out == other) ||
+                 (must_differ.known != nullptr && must_differ.known->contains(out))) {
         return ERROR_BUSY;
       }
     }
@@ -252,6 +251,16 @@ FileSystem& SystemFilesWaitingForWriters() {
   // A named pipe opens only once its server is there; there is no writer
   // to wait for.
   return SystemFiles();
+}
+
+int IdentityOf(FileHandle handle, FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(ToHandle(handle), &info)) {
+    return static_cast<int>(GetLastError());
+  }
+  identity = {info.dwVolumeSerialNumber,
+              (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  return 0;
 }
 
 ErrorKind KindOf(int error_number) {

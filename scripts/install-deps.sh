@@ -26,7 +26,8 @@ EVERYTHING="$WINDOW
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool openbox x11-apps clang-format libicu-dev
   desktop-file-utils appstream shared-mime-info hicolor-icon-theme libglib2.0-bin man-db
-  dpkg-dev file lintian git"
+  dpkg-dev file lintian git
+  fusefat dosfstools"
 
 case "${1:-}" in
   --window)

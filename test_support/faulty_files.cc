@@ -64,7 +64,7 @@ int FaultyFiles::OpenForReading(const std::string& name, platform::FileHandle& h
   return system_.OpenForReading(name, handle);
 }
 
-int FaultyFiles::CreateForWriting(const std::string& name, platform::FileHandle must_differ,
+int FaultyFiles::CreateForWriting(const std::string& name, const platform::MustDiffer& must_differ,
                                   platform::FileHandle& handle) {
   handle = platform::kNoFile;
   int error_number = 0;

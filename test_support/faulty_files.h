@@ -27,7 +27,7 @@ class FaultyFiles final : public platform::FileSystem {
   int Reservations() const { return reservations_; }
 
   int OpenForReading(const std::string& name, platform::FileHandle& handle) override;
-  int CreateForWriting(const std::string& name, platform::FileHandle must_differ,
+  int CreateForWriting(const std::string& name, const platform::MustDiffer& must_differ,
                        platform::FileHandle& handle) override;
   int Read(platform::FileHandle handle, void* buffer, std::size_t size, std::size_t& got) override;
   int Write(platform::FileHandle handle, const void* data, std::size_t size,

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
+
+#include "path_names.h"
+#include "system.h"
 
 namespace tessellog::cli {
 namespace {
@@ -125,6 +130,116 @@ TEST(Batch, TablesAndTheCommandLinesThatWouldOverwriteAFile) {
   // Nothing was touched.
   EXPECT_FALSE(std::filesystem::exists(dir.Path("a.txt")));
   EXPECT_EQ(std::filesystem::file_size(dir.Path("trip.txt")), 4u);
+}
+
+// The system's answers, but with chosen folders folding case and folders
+// that show another one, as a second mount of it does.
+class PlayedFacts final : public FileFacts {
+ public:
+  std::set<std::string> folding;
+  std::map<std::string, std::string> mounts;  // folder: the folder it shows
+
+  std::optional<platform::FileIdentity> IdentityOf(const std::string& name) override {
+    const std::string path = NameOf(PathOf(name).lexically_normal());
+    for (const auto& [mount, shown] : mounts) {
+      if (path == mount || path.rfind(mount + Separator(), 0) == 0) {
+        return system::IdentityOf(shown + path.substr(mount.size()));
+      }
+    }
+    return system::IdentityOf(name);
+  }
+  bool FoldsCase(const std::string& folder) override {
+    return folding.contains(NameOf(PathOf(folder).lexically_normal()));
+  }
+
+ private:
+  static std::string Separator() {
+    return std::string(1, static_cast<char>(std::filesystem::path::preferred_separator));
+  }
+};
+
+TEST(Batch, NamesThatOnlyACaseFoldingDiskOrASecondMountJoin) {
+  ScratchFolder dir;
+  const std::string d = NameOf(std::filesystem::canonical(PathOf(dir.path())));
+  const auto in = [&](const std::string& name) {
+    return NameOf((PathOf(d) / PathOf(name)).make_preferred());
+  };
+  for (const char* folder : {"fat", "exact", "d", "b"})
+    std::filesystem::create_directory(in(folder));
+  for (const char* file : {"fat/trip.bin", "fat/TRIP.TXT", "fat/Trip.bin", "fat/trip",
+                           "exact/a.bin", "exact/A.bin", "d/a.bin", "d/a", "d/c.txt"}) {
+    WriteFile(in(file), "");
+  }
+  PlayedFacts facts;
+  facts.folding = {in("fat")};
+  facts.mounts = {{in("b"), in("d")}};
+  const struct {
+    const char* what;
+    std::vector<std::string> logs;  // in the scratch folder; "-o" and "--plot" pass through
+    const char* error;              // a part of the message; empty when the plan stands
+  } cases[] = {
+      {"a table that is another log in other case",
+       {"fat/trip.bin", "fat/TRIP.TXT"},
+       "die Tabelle „@fat/trip.txt“ von „@fat/trip.bin“ wäre die Logdatei „@fat/TRIP.TXT“ "
+       "dieses Aufrufs"},
+      {"two tables in other case",
+       {"fat/Trip.bin", "fat/trip"},
+       "„@fat/Trip.bin“ und „@fat/trip“ schrieben beide die Tabelle „@fat/Trip.txt“"},
+      {"-o naming the log in other case", {"-o", "fat/TRIP.BIN", "fat/trip.bin"}, "selbst"},
+      {"the chart in the table's place in other case",
+       {"--plot", "fat/TRIP.TXT.svg", "-o", "fat/trip.txt.SVG", "fat/trip.bin"},
+       "Tabelle und Grafik von „@fat/trip.bin“ wären dieselbe Datei"},
+      {"where case counts, other case is another file", {"exact/a.bin", "exact/A.bin"}, ""},
+      {"two tables through a second mount",
+       {"d/a.bin", "b/a"},
+       "„@d/a.bin“ und „@b/a“ schrieben beide die Tabelle „@d/a.txt“"},
+      {"a table over a log seen through a second mount",
+       {"d/c", "b/c.txt"},
+       "die Tabelle „@d/c.txt“ von „@d/c“ wäre die Logdatei „@b/c.txt“"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args;
+    for (const std::string& a : c.logs) args.push_back(a.starts_with("-") ? a : in(a));
+    const CommandLine command_line = ParseCommandLine(args);
+    ASSERT_EQ(command_line.action, CommandLine::Action::kConvert) << c.what;
+    const Plan plan = PlanJobs(command_line, facts);
+    std::string error = c.error;
+    for (std::size_t at; (at = error.find('@')) != std::string::npos;) {
+      error.replace(at, 1, NameOf(PathOf(d) / ""));
+    }
+    if (error.empty()) {
+      EXPECT_EQ(plan.error, "") << c.what;
+    } else {
+      EXPECT_NE(plan.error.find(NameOf(PathOf(error).make_preferred())), std::string::npos)
+          << c.what << ": " << plan.error;
+    }
+  }
+}
+
+#ifndef _WIN32  // on Windows every folder folds case
+TEST(Batch, AFolderWhereCaseCountsIsToldSoAndKeepsNoProbe) {
+  ScratchFolder dir;
+  std::filesystem::create_directory(dir.Path("empty"));
+  std::filesystem::create_directory(dir.Path("digits"));
+  WriteFile(dir.Path("digits/2026"), "");
+  WriteFile(dir.Path("trip.bin"), "");
+  for (const char* folder : {"empty", "digits", ""}) {
+    EXPECT_FALSE(system::FoldsCase(dir.Path(folder))) << folder;
+  }
+  EXPECT_FALSE(system::FoldsCase(dir.Path("missing")));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path("empty")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("digits")), {}), 1);
+}
+#endif
+
+TEST(Batch, CaseFoldingTakesEachCharacterToItsUpperCase) {
+  EXPECT_EQ(system::CaseFolded("Trip-2026.txt"), "TRIP-2026.TXT");
+  EXPECT_EQ(system::CaseFolded("Fahrt äöü ß"), "FAHRT ÄÖÜ ß");
+  EXPECT_EQ(system::CaseFolded("ǆ ω"), system::CaseFolded("Ǆ Ω"));
+#ifndef _WIN32  // there, a name that is no UTF-8 names no file at all
+  const std::string not_utf8 = "a\xFF";
+  EXPECT_EQ(system::CaseFolded(not_utf8 + "b"), "A\xFF" + std::string("B"));  // the byte stays
+#endif
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -51,6 +53,7 @@ struct Launch {
   std::vector<int> closed = {};                 // descriptors the converter starts without
   std::vector<std::string> env = {};            // "NAME=value" added to the environment
   std::optional<std::string> stdout_file = {};  // standard output appended to this file
+  std::uint64_t file_size_limit = 0;            // bytes a file may grow to; 0: no limit (POSIX)
 };
 
 struct Outcome {
@@ -181,6 +184,10 @@ Outcome RunConverter(const ScratchFolder& dir, const Launch& launch) {
     for (int fd : {in, out, err}) ::close(fd);
     for (int fd : launch.closed) ::close(fd);
     for (const std::string& e : launch.env) ::putenv(const_cast<char*>(e.c_str()));
+    if (launch.file_size_limit != 0) {
+      const rlimit limit{launch.file_size_limit, launch.file_size_limit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+    }
     ExecConverter(launch.program, launch.args);
   }
   Outcome outcome;
@@ -623,6 +630,111 @@ TEST(ConvertBinary, RefusesABatchThatWouldOverwriteAFileBeforeConvertingAny) {
   EXPECT_FALSE(std::filesystem::exists(dir.Path("a.txt")));
   EXPECT_EQ(ReadFile(dir.Path("trip.txt")), Text(kLog16));
 }
+
+#ifndef _WIN32  // links, FIFOs and file-size limits
+TEST(ConvertBinary, NeverWritesATableOverAFileOfTheBatchThatAppearedMeanwhile) {
+  // While the batch waits for the second log, a FIFO, the third log's
+  // table becomes a link to the first one's: the check before the run saw
+  // nothing wrong, the table opened must be refused.
+  ScratchFolder dir;
+  WriteFile(dir.Path("a.bin"), kLog16);
+  const Bytes other = testing::Concat({Record5(1, 2, 3000, 4), kEndMarker5});
+  WriteFile(dir.Path("c.bin"), other);
+  ASSERT_EQ(::mkfifo(dir.Path("b.bin").c_str(), 0600), 0);
+  const int feed = ::open(dir.Path("b.bin").c_str(), O_RDWR);
+  ASSERT_GE(feed, 0);
+  std::thread meanwhile([&] {
+    for (int wait = 0; wait < 1000 && ReadFile(dir.Path("a.txt")) != kRows16; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::filesystem::create_symlink("a.txt", dir.Path("c.txt"));
+    std::size_t written = 0;
+    platform::File fifo(feed);
+    fifo.Write(kLog16.data(), kLog16.size(), written);
+    // Closed once the batch has read it all: a FIFO that no one holds open
+    // forgets what it was given.
+    int unread = 1;
+    for (int wait = 0; wait < 1000 && ::ioctl(feed, FIONREAD, &unread) == 0 && unread > 0; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  const Outcome o = RunConverter(dir, {"-q", kStart, "a.bin", "b.bin", "c.bin"});
+  meanwhile.join();
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err,
+            "tessellog-convert: c.bin: Ausgabedatei kann nicht erstellt werden: Datei ist "
+            "belegt\n");
+  EXPECT_EQ(ReadFile(dir.Path("a.txt")), kRows16);
+  EXPECT_EQ(ReadFile(dir.Path("b.txt")), kRows16);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("c.txt")));
+}
+
+TEST(ConvertBinary, AChartGoesThroughALinkToItsTargetAndAFailedOneLeavesBoth) {
+  ScratchFolder dir;
+  WriteFile(dir.Path("trip.bin"), kLog16);
+  std::filesystem::create_directory(dir.Path("charts"));
+  WriteFile(dir.Path("charts/old.svg"), "alt");
+  std::filesystem::create_symlink("charts/old.svg", dir.Path("chart.svg"));
+  std::filesystem::create_symlink(dir.Path("charts/new.svg"), dir.Path("new.svg"));
+  const auto svg = [&](const std::string& name) {
+    return ReadFile(dir.Path(name)).find("</svg>") != std::string::npos;
+  };
+  const auto listing = [&](const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path(folder))) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  // A disk that takes the table, not the chart.
+  const Outcome full = RunConverter(
+      dir,
+      Launch{.args = {"-q", kStart, "--plot", "chart.svg", "trip.bin"}, .file_size_limit = 1000});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(
+      full.err.rfind("tessellog-convert: trip.bin: Grafik „chart.svg“ nicht geschrieben: ", 0), 0u)
+      << full.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("chart.svg")));
+  EXPECT_EQ(ReadFile(dir.Path("charts/old.svg")), "alt");
+  EXPECT_EQ(listing("charts"), std::vector<std::string>{"old.svg"});
+
+  // Through a link into another folder, and through one whose target is
+  // yet to be made: the targets get the charts, the links stay.
+  const Outcome o =
+      RunConverter(dir, {"-q", kStart, "--plot", "chart.svg", "--no-table", "trip.bin"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  const Outcome made =
+      RunConverter(dir, {"-q", kStart, "--plot", "new.svg", "--no-table", "trip.bin"});
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("chart.svg")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("new.svg")));
+  EXPECT_TRUE(svg("charts/old.svg"));
+  EXPECT_TRUE(svg("charts/new.svg"));
+  EXPECT_EQ(listing("charts"), (std::vector<std::string>{"new.svg", "old.svg"}));
+
+  // A folder that nobody may write in: the chart cannot be made beside its
+  // target, which stays as it was.
+  WriteFile(dir.Path("charts/old.svg"), "alt");
+  const std::string converter = dir.Path("tessellog-convert");
+  std::filesystem::copy_file(TESSELLOG_CONVERT_PATH, converter);
+  ASSERT_TRUE(testing::GiveToNobody(dir.Path("")));
+  std::filesystem::permissions(dir.Path("charts"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  const auto report = testing::ReportAsNobody([&] {
+    const Outcome locked = RunConverter(
+        dir, Launch{.args = {"-q", kStart, "--plot", "chart.svg", "--no-table", "trip.bin"},
+                    .program = converter});
+    return std::to_string(locked.status) + locked.err;
+  });
+  if (!report) GTEST_SKIP() << "no account nobody to test a folder without rights";
+  EXPECT_EQ(*report,
+            "1tessellog-convert: trip.bin: Grafik „chart.svg“ kann nicht erstellt werden: "
+            "Zugriff verweigert\n");
+  EXPECT_EQ(ReadFile(dir.Path("charts/old.svg")), "alt");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("chart.svg")));
+}
+#endif
 
 TEST(ConvertBinary, OutputDirAndNoClobber) {
   ScratchFolder dir;
