@@ -26,6 +26,7 @@
 #include "shown_name.h"
 #include "system.h"
 #include "trip.h"
+#include "workbook.h"
 
 namespace {
 
@@ -245,6 +246,10 @@ bool ConvertOne(const CommandLine& command_line, const Job& job,
       reporter.ShowError("Standardeingabe oder -ausgabe nicht verfügbar");
     } else if (no_table && !table.IsOpen()) {
       reporter.ShowError("kein Nullgerät für --no-table");
+    } else if (tessellog::workbook::IsWorkbookName(job.table)) {
+      tessellog::workbook::Convert(settings, reporter, tessellog::platform::SystemFiles(),
+                                   tessellog::workbook::ThisYear(), std::move(log),
+                                   trip ? &*trip : nullptr);
     } else {
       tessellog::Convert(settings, reporter, tessellog::platform::SystemFiles(), std::move(log),
                          std::move(table), trip ? &*trip : nullptr);
