@@ -10,6 +10,7 @@ PACKAGES="
   qt6-base-dev qt6-qpa-plugins libgl-dev qt6-translations-l10n libxcb1-dev
   xvfb xauth x11-utils xdotool openbox fonts-liberation
   python3 clang-format
+  libxlsxwriter-dev python3-openpyxl
   desktop-file-utils appstream shared-mime-info hicolor-icon-theme libglib2.0-bin man-db
   dpkg-dev file
   $*
