@@ -146,7 +146,8 @@ class SheetWriter : public RowObserver {
       : book_(book),
         settings_(settings),
         layout_(LayoutOf(settings)),
-        year_offset_(settings.IsoYear != 0 ? 0 : start_year) {
+        year_offset_(settings.IsoYear != 0 ? 0 : start_year),
+        iso_(settings.IsoYear != 0) {
     const std::string header = HeaderLine(settings);
     std::size_t from = 0;
     for (std::size_t tab = header.find('\t'); tab != std::string::npos;
@@ -223,6 +224,7 @@ class SheetWriter : public RowObserver {
 
   // Sets the filters over the rows written; call once, after the last row.
   void Finish() {
+    if (headers_.empty()) return;  // a table without columns
     for (std::size_t k = 0; k < sheets_.size(); ++k) {
       const lxw_row_t last = k + 1 < sheets_.size() ? kRowsPerSheet : row_;
       worksheet_autofilter(sheets_[k], 0, 0, last, static_cast<lxw_col_t>(headers_.size() - 1));
@@ -278,21 +280,25 @@ class SheetWriter : public RowObserver {
   }
 
   // The clock as the spreadsheet's day number with the time as its
-  // fraction: a date alone is a whole day, a time alone a fraction.
+  // fraction, of the parts that the item shows: a date alone is a whole
+  // day, a time without seconds a whole minute, seconds alone a fraction
+  // below a minute.
   double Serial(const LogClock& clock) const {
-    double serial = 0;
+    std::int64_t seconds = 0;
     if (layout_.date) {
       const std::int64_t year = std::int64_t{clock.Year} + year_offset_;
-      serial = static_cast<double>(DaysFromCivil(year, clock.Month, clock.Day) + kSerialOf1970);
+      seconds = (DaysFromCivil(year, clock.Month, clock.Day) + kSerialOf1970) * 86400;
     }
-    if (layout_.time || layout_.seconds) serial += static_cast<double>(clock.TimeOfDay) / 86400;
-    return serial;
+    if (layout_.time) seconds += clock.TimeOfDay - clock.TimeOfDay % 60;
+    if (layout_.seconds && (layout_.time || !iso_)) seconds += clock.TimeOfDay % 60;
+    return static_cast<double>(seconds) / 86400;
   }
 
   lxw_workbook* book_;
   const ConvertSettings& settings_;
   Layout layout_;
   std::int64_t year_offset_;
+  bool iso_;
   std::vector<std::string> headers_;
   std::vector<double> widths_;
   std::vector<std::string> positions_;
@@ -346,8 +352,10 @@ void WriteSummary(lxw_workbook* book, const cli::Trip& trip, lxw_format* bold) {
 // one series per table sheet, all drawn alike.
 lxw_chart* ColumnChart(lxw_workbook* book, const SheetWriter& cells, int column, const char* title,
                        std::uint32_t color, bool date_axis) {
-  lxw_chart* chart = workbook_add_chart(book, LXW_CHART_SCATTER_STRAIGHT);
   const int x = cells.ColumnOf(kDateTimeColumn);
+  // Over the times as numbers; without them a line over the rows (a scatter
+  // chart needs its x values).
+  lxw_chart* chart = workbook_add_chart(book, x >= 0 ? LXW_CHART_SCATTER_STRAIGHT : LXW_CHART_LINE);
   for (std::size_t k = 0; k < cells.Sheets().size(); ++k) {
     if (cells.RowsOn(k) == 0) continue;
     const std::string sheet = cells.SheetName(k);
