@@ -19,6 +19,7 @@
 #include "input_blocker.h"
 #include "local_files.h"
 #include "logunit.h"
+#include "workbook.h"
 
 namespace tessellog {
 
@@ -215,7 +216,8 @@ void TForm1::SetUpDialogs() {
   OpenDialog.Filters = {{QStringLiteral("Log-Dateien (*.bin)"), QStringLiteral("*.bin")},
                         {QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("*.*")}};
   SaveDialog.Filters = {{QStringLiteral("Textdateien (*.txt)"), QStringLiteral("*.txt")},
-                        {QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("*.*")}};
+                        {QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("*.*")},
+                        {QStringLiteral("Excel-Arbeitsmappe (*.xlsx)"), QStringLiteral("*.xlsx")}};
   SaveDialog.OverwritePrompt = true;
 }
 
@@ -261,7 +263,8 @@ void TForm1::RunButtonClick() {
       ShowStatus(BytesFromText(kFailureStatus));
       ShowError(refusal);
     } else {
-      Convert(settings, *this, *services_.files);
+      // A table, or a workbook for an output name ending in .xlsx.
+      workbook::ConvertAny(settings, *this, *services_.files);
     }
   } catch (...) {
     failure = std::current_exception();
