@@ -131,7 +131,7 @@ std::pair<std::string, double> DateTimeFormat(const ConvertSettings& s, const La
   }
   if (layout.seconds && (layout.time || !iso)) format += "\\:ss";
   double width = 0;
-  if (layout.date) width += iso ? 10 : 6;
+  if (layout.date) width += iso ? 10 : 7;
   if (layout.time) width += (layout.date && iso ? 1 : 0) + 5;
   if (layout.seconds && (layout.time || !iso)) width += 3;
   return {format, width};
@@ -406,9 +406,9 @@ void WriteCharts(lxw_workbook* book, const SheetWriter& cells, const ConvertSett
   lxw_row_t row = 1;
   for (lxw_chart* chart : charts) {
     lxw_chart_options options{};
-    options.x_scale = 2.5;
-    options.y_scale = 1.4;
-    worksheet_insert_chart_opt(sheet, row, 1, chart, &options);
+    options.x_scale = 2.0;
+    options.y_scale = 1.3;
+    worksheet_insert_chart_opt(sheet, row, 0, chart, &options);
     row += 22;
   }
 }
