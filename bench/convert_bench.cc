@@ -28,6 +28,7 @@ namespace {
 
 struct ChildResult {
   double seconds = 0;
+  double cpu_seconds = 0;  // user and system time of the child
   long max_rss_kib = 0;
   bool ok = false;
 };
@@ -55,6 +56,8 @@ ChildResult RunChild(std::vector<std::string> argv, const std::string& stdout_pa
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.max_rss_kib = usage.ru_maxrss;
+    result.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     result.ok = WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0;
   }
   return result;
@@ -232,11 +235,65 @@ CaseResult RunCase(const Case& c, const std::string& converter, std::uint64_t re
   return result;
 }
 
+// The workbook (--case workbook, not run by default: it takes minutes): the
+// cells written per second, compression included, for a log of all columns,
+// and the peak memory for a 1 MB and a 100 MB log. Returns whether both
+// goals were met.
+bool RunWorkbook(const std::string& converter, std::uint64_t records, int rounds,
+                 const std::filesystem::path& dir) {
+  const Case& c = kCases[1];  // all columns, 5-byte records: 6 cells a row
+  const std::string log = (dir / "log.bin").string();
+  const std::string book = (dir / "table.xlsx").string();
+  WriteLog(log, records, c.record_size);
+  std::vector<double> times, cpu_times;
+  long peak_kib = 0;
+  for (int round = 0; round < rounds; ++round) {
+    std::filesystem::remove(book);
+    ::sync();
+    const ChildResult r = RunChild(ConvertArgs(converter, c, log, book), "");
+    if (!r.ok) {
+      std::fprintf(stderr, "workbook conversion failed\n");
+      return false;
+    }
+    times.push_back(r.seconds);
+    cpu_times.push_back(r.cpu_seconds);
+    peak_kib = std::max(peak_kib, r.max_rss_kib);
+  }
+  const double cells = static_cast<double>(records) * 6;
+  const double rate = cells / Median(times) / 1e6;
+  const double cpu_rate = cells / Median(cpu_times) / 1e6;
+  const bool fast = rate >= 1.0;
+  std::printf(
+      "workbook (--case workbook): %llu rows of 6 cells, log %.0f MB, workbook %.0f MB\n"
+      "  converter  median %.3f s  (%.2f M cells/s)  runs: %s\n"
+      "  its CPU    median %.3f s  (%.2f M cells/s; what a quiet machine would approach)\n"
+      "  goal       at least 1 M cells/s (aim: 2): %s;  peak memory %ld KiB\n",
+      static_cast<unsigned long long>(records),
+      static_cast<double>(std::filesystem::file_size(log)) / 1e6,
+      static_cast<double>(std::filesystem::file_size(book)) / 1e6, Median(times), rate,
+      List(times, "%.3f").c_str(), Median(cpu_times), cpu_rate, fast ? "met" : "MISSED", peak_kib);
+  long rss[2] = {0, 0};
+  const std::uint64_t sizes[2] = {1'000'000 / 5, 100'000'000 / 5};
+  for (int i = 0; i < 2; ++i) {
+    WriteLog(log, sizes[i], 5);
+    rss[i] = RunChild(ConvertArgs(converter, c, log, book), "").max_rss_kib;
+    std::filesystem::remove(book);
+  }
+  const long difference = rss[1] - rss[0];
+  const bool flat = std::labs(difference) < 1024;
+  std::printf(
+      "  memory: workbook peak for a 1 MB log %ld KiB, for a 100 MB log %ld KiB;\n"
+      "  difference %ld KiB (goal: flat, less than 1024 KiB apart): %s\n\n",
+      rss[0], rss[1], difference, flat ? "met" : "MISSED");
+  return fast && flat;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string converter = TESSELLOG_CONVERT_PATH;
   std::uint64_t records = 10'000'000;
+  bool records_given = false;
   int rounds = 7;
   std::string base = std::filesystem::temp_directory_path().string();
   std::vector<std::string> chosen;
@@ -246,6 +303,7 @@ int main(int argc, char** argv) {
       converter = argv[i + 1];
     } else if (name == "--records") {
       records = std::strtoull(argv[i + 1], nullptr, 10);
+      records_given = true;
     } else if (name == "--rounds") {
       rounds = std::max(1, std::atoi(argv[i + 1]));
     } else if (name == "--dir") {
@@ -273,6 +331,13 @@ int main(int argc, char** argv) {
 
   bool all_met = true;
   bool all_ran = true;
+  if (std::find(chosen.begin(), chosen.end(), "workbook") != chosen.end()) {
+    all_met = RunWorkbook(converter, records_given ? records : 1'000'000, rounds, dir);
+    if (chosen.size() == 1) {
+      std::filesystem::remove_all(dir);
+      return all_met ? 0 : 1;
+    }
+  }
   for (const Case& c : kCases) {
     if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), c.name) == chosen.end()) {
       continue;

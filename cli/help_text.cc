@@ -15,7 +15,14 @@ Dateien:
   LOGDATEI "-"                 liest den Log von der Standardeingabe (mit -o)
   -o, --output DATEI           Name der Tabelle, nur mit einer LOGDATEI;
                                "-" schreibt sie auf die Standardausgabe
-                               (Vorgabe: Name der LOGDATEI mit der Endung .txt)
+                               (Vorgabe: Name der LOGDATEI mit der Endung .txt);
+                               DATEI auf .xlsx schreibt eine Excel-Arbeitsmappe:
+                               Datum und Uhrzeit als Datumszellen mit dem Jahr
+                               von --iso-dates, sonst dem Jahr des Starts
+                               (dieses Jahr), zum Jahreswechsel weitergezählt;
+                               Zahlen mit dem Dezimaltrennzeichen der
+                               Tabellenkalkulation (--decimal-separator gilt
+                               dort nur für die Übersicht)
       --output-dir ORDNER      jede Tabelle in den Ordner ORDNER schreiben
   -n, --no-clobber             Logdateien überspringen, deren Tabelle es schon gibt
 

@@ -27,6 +27,7 @@
 #include "shown_name.h"
 #include "system.h"
 #include "trip.h"
+#include "workbook.h"
 
 namespace {
 
@@ -408,6 +409,10 @@ bool ConvertOne(const CommandLine& command_line, const Job& job,
       reporter.ShowError("Standardeingabe oder -ausgabe nicht verfügbar");
     } else if (no_table && !table.IsOpen()) {
       reporter.ShowError("kein Nullgerät für --no-table");
+    } else if (tessellog::workbook::IsWorkbookName(job.table)) {
+      tessellog::workbook::Convert(settings, reporter, tessellog::platform::SystemFiles(),
+                                   tessellog::workbook::ThisYear(), std::move(log),
+                                   trip ? &*trip : nullptr);
     } else {
       // A log that a shell hands over as a FIFO (a pipe of its own, or a
       // process substitution) may get its writer only later: the batch's

@@ -70,22 +70,11 @@ void Trip::Row(const LogRecord& record, const LogClock& clock, bool transported)
 
 std::uint64_t Trip::ShownTemperature(std::uint16_t temp) {
   std::uint64_t& shown = shown_temps_[temp];
-  if (shown != kUnmade) return shown;
-  // Digits, the separator (never a digit), then at most two decimals.
-  const std::string text = TemperatureText(temp, settings_);
-  std::uint64_t whole = 0, hundredths = 0;
-  std::size_t i = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    whole = whole * 10 + static_cast<std::uint64_t>(text[i] - '0');
-  }
-  while (i < text.size() && (text[i] < '0' || text[i] > '9')) ++i;
-  for (std::uint64_t scale = 10; scale > 0; scale /= 10, ++i) {
-    if (i < text.size()) hundredths += scale * static_cast<std::uint64_t>(text[i] - '0');
-  }
-  return shown = whole * 100 + hundredths;
+  if (shown == kUnmade) shown = TemperatureHundredths(temp, settings_);
+  return shown;
 }
 
-std::string Trip::SummaryText() const {
+std::vector<std::pair<std::string, std::string>> Trip::SummaryLines() const {
   std::vector<std::pair<std::string, std::string>> lines;
   lines.emplace_back("Verwendete Sätze", std::to_string(rows_));
   if (rows_ > 0) {
@@ -111,6 +100,11 @@ std::string Trip::SummaryText() const {
     lines.emplace_back("Helligkeit min.", std::to_string(whole_.lum_min));
     lines.emplace_back("Helligkeit max.", std::to_string(whole_.lum_max));
   }
+  return lines;
+}
+
+std::string Trip::SummaryText() const {
+  const auto lines = SummaryLines();
   std::size_t width = 0;
   for (const auto& line : lines) width = std::max(width, CharacterCount(line.first));
   std::string text;

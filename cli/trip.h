@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert.h"
@@ -56,6 +57,8 @@ class Trip : public RowObserver {
   // table shows, at the first row that shows it; the mean is the mean of the
   // temperatures as shown, in the table's form with two decimals.
   std::string SummaryText() const;
+  // The same figures as labels and values, in the summary's order.
+  std::vector<std::pair<std::string, std::string>> SummaryLines() const;
 
  private:
   // The temperature item of `temp` as a number of hundredths: what a

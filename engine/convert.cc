@@ -19,11 +19,6 @@
 namespace tessellog {
 namespace {
 
-void ReportForeseenFailure(ConvertReporter& reporter, const char* message, int error_number) {
-  reporter.ShowStatus("Ein Fehler ist aufgetreten.");
-  reporter.ShowOpenError(message, error_number);
-}
-
 // What a pass needs of the settings, copied where the compiler may keep it
 // in registers.
 struct PassRules {
@@ -245,6 +240,11 @@ constexpr auto kWriteTable =
     WriteTableFunctions<kRecordSize>(std::make_integer_sequence<unsigned, kColumnSets>());
 
 }  // namespace
+
+void ReportForeseenFailure(ConvertReporter& reporter, const char* message, int error_number) {
+  reporter.ShowStatus("Ein Fehler ist aufgetreten.");
+  reporter.ShowOpenError(message, error_number);
+}
 
 std::string ProgressText(std::uint64_t passes) {
   char digits[24];

@@ -42,6 +42,10 @@ class RowObserver {
   virtual void Row(const LogRecord& record, const LogClock& clock, bool transported) = 0;
 };
 
+// How a run reports one of its two foreseen failures: the status "Ein
+// Fehler ist aufgetreten.", then `message` through ShowOpenError.
+void ReportForeseenFailure(ConvertReporter& reporter, const char* message, int error_number);
+
 // The status text of a run after `passes` passes:
 // "Auswertung läuft... (Zeile <passes>)".
 std::string ProgressText(std::uint64_t passes);

@@ -46,6 +46,21 @@ std::string TemperatureText(std::uint16_t temp, const ConvertSettings& settings)
   return HundredthsText((product * 100 + 64) / 128, settings.DecimalSeparator);
 }
 
+std::uint64_t TemperatureHundredths(std::uint16_t temp, const ConvertSettings& settings) {
+  // Digits, the separator (never a digit), then at most two decimals.
+  const std::string text = TemperatureText(temp, settings);
+  std::uint64_t whole = 0, hundredths = 0;
+  std::size_t i = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    whole = whole * 10 + static_cast<std::uint64_t>(text[i] - '0');
+  }
+  while (i < text.size() && (text[i] < '0' || text[i] > '9')) ++i;
+  for (std::uint64_t scale = 10; scale > 0; scale /= 10, ++i) {
+    if (i < text.size()) hundredths += scale * static_cast<std::uint64_t>(text[i] - '0');
+  }
+  return whole * 100 + hundredths;
+}
+
 std::string HundredthsText(std::uint64_t hundredths, std::string_view separator) {
   std::string text = std::to_string(hundredths / 100);
   if (text.size() >= 6) return text;  // the cut would eat integer digits

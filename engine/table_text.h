@@ -27,6 +27,11 @@ std::string_view SeparatorCharacter(std::string_view separator);
 // half up to two decimals, as HundredthsText writes them.
 std::string TemperatureText(std::uint16_t temp, const ConvertSettings& settings);
 
+// The temperature item's value as a spreadsheet reads its text, in
+// hundredths: the digits before the separator and at most two after it
+// (a text cut to six characters keeps fewer decimals).
+std::uint64_t TemperatureHundredths(std::uint16_t temp, const ConvertSettings& settings);
+
 // `hundredths` / 100 with two decimals, cut to six characters except that
 // integer digits are never cut (six or more of them are written alone), and
 // the separator in place of the decimal point.

@@ -1,9 +1,10 @@
 #!/bin/sh
 # Installs what is missing, builds (CMake options as arguments), and runs
-# every test.
+# every test. LibreOffice Calc, which one test opens workbooks with, is
+# installed here only: the program itself does not need it.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh libreoffice-calc
 # Every part, also in a build folder that the quick start configured for
 # the window alone.
 scripts/build.sh -DTESSELLOG_BUILD_UI=ON -DTESSELLOG_BUILD_TESTS=ON -DTESSELLOG_BUILD_BENCHMARKS=ON "$@"

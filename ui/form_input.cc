@@ -26,6 +26,7 @@
 #include "input_blocker.h"
 #include "local_files.h"
 #include "logunit.h"
+#include "workbook.h"
 
 namespace tessellog {
 
@@ -290,7 +291,8 @@ void TForm1::SetUpDialogs() {
   OpenDialog.Filters = {{QStringLiteral("Log-Dateien (*.bin)"), QStringLiteral("*.bin")},
                         {QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("*.*")}};
   SaveDialog.Filters = {{QStringLiteral("Textdateien (*.txt)"), QStringLiteral("*.txt")},
-                        {QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("*.*")}};
+                        {QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("*.*")},
+                        {QStringLiteral("Excel-Arbeitsmappe (*.xlsx)"), QStringLiteral("*.xlsx")}};
   SaveDialog.OverwritePrompt = true;
 }
 
@@ -375,7 +377,8 @@ void TForm1::ConvertOnWorker(const ConvertSettings& settings) {
   platform::FileSystem& files = *services_.files;
   std::unique_ptr<QThread> worker(QThread::create([&settings, &reporter, &files, &failure] {
     try {
-      Convert(settings, reporter, files);
+      // A table, or a workbook for an output name ending in .xlsx.
+      workbook::ConvertAny(settings, reporter, files);
     } catch (...) {
       failure = std::current_exception();
     }

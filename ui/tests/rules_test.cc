@@ -328,7 +328,8 @@ TEST_F(RulesTest, ChoosersOfferTheirFiltersAndRememberTheConfirmedOne) {
   const QList<FileFilter> log_filters = {{"Log-Dateien (*.bin)", "*.bin"},
                                          {"Alle Dateien (*.*)", "*.*"}};
   const QList<FileFilter> text_filters = {{"Textdateien (*.txt)", "*.txt"},
-                                          {"Alle Dateien (*.*)", "*.*"}};
+                                          {"Alle Dateien (*.*)", "*.*"},
+                                          {"Excel-Arbeitsmappe (*.xlsx)", "*.xlsx"}};
   EXPECT_EQ(chooser.opened.back().Filters, log_filters);
   EXPECT_EQ(chooser.opened.back().FilterIndex, 0);
   EXPECT_FALSE(chooser.opened.back().OverwritePrompt);
@@ -408,6 +409,37 @@ TEST_F(RunTest, RunFromTheWindowWritesTheTableAndRestoresTheWindow) {
   EXPECT_TRUE(form.isEnabled());
   EXPECT_TRUE(form.RunButton->isEnabled());
   EXPECT_TRUE(boxes.calls.empty());
+}
+
+TEST_F(RunTest, OutputNamedXlsxInAnyCaseGetsAWorkbookWithTheTextTablesFailures) {
+  struct Case {
+    const char* output;
+    const char* log;  // the log's bytes, or nullptr for the ready one
+    const char* message;
+  };
+  const Case cases[] = {
+      {"trip.XLSX", nullptr, nullptr},
+      {"no/such/folder/out.xlsx", nullptr, "Ausgabedatei kann nicht erstellt werden!"},
+      {"cut.xlsx", "\x05\x05", "Lesen nach Dateiende (EOF)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    TForm1& form = MakeReady();
+    boxes.calls.clear();
+    if (c.log != nullptr) WriteFile("trip.bin", c.log);
+    form.Outfile->SetText(PathOf(c.output));
+    form.Use16BitTemp->setChecked(false);  // ticked again by the rules the name ran
+    form.RunButton->click();
+    if (c.message == nullptr) {
+      EXPECT_TRUE(boxes.calls.empty());
+      EXPECT_EQ(ReadFile(PathOf(c.output)).substr(0, 4), std::string("PK\x03\x04", 4));
+    } else {
+      ASSERT_EQ(boxes.calls.size(), 1u);
+      EXPECT_EQ(boxes.calls[0].text, QString::fromUtf8(c.message));
+    }
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Tessellog 2.2"));
+    EXPECT_TRUE(form.isEnabled());
+  }
 }
 
 TEST_F(RunTest, RunReadsTheWindowAsItStandsAtTheClick) {
