@@ -1,6 +1,7 @@
 #!/bin/sh
-# Cross-builds the engine, the settings store and tessellog-convert with
-# their tests for 64-bit Windows (MinGW-w64, static runtime, no window) into
+# Cross-builds the engine, the settings store, tessellog-convert and the
+# window tessellog (against Qt for Windows from scripts/build-qt-windows.sh)
+# with their tests for 64-bit Windows (MinGW-w64, static runtime) into
 # ./build-windows (or $WINDOWS_BUILD_DIR), and runs the tests under Wine in
 # a scratch prefix that is removed afterwards. Among them: the Windows
 # converter against the reference model, and against the Linux converter of
@@ -67,8 +68,15 @@ if [ ! -f "$GTEST_PREFIX/lib/cmake/GTest/GTestConfig.cmake" ]; then
   cmake --install "$WINDOWS_BUILD_DIR/googletest" >/dev/null
 fi
 
+# Libraries built for Windows, each in a prefix of its own in a cache folder
+# outside the build folders: Qt for the window.
+QT_WINDOWS=$(scripts/build-qt-windows.sh | tail -n 1)
+WINDOWS_PREFIXES="$QT_WINDOWS"
+
 cmake -S . -B "$WINDOWS_BUILD_DIR" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSELLOG_BUILD_UI=OFF -DTESSELLOG_BUILD_BENCHMARKS=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSELLOG_BUILD_BENCHMARKS=OFF \
+  -DCMAKE_PREFIX_PATH="$(printf '%s' "$WINDOWS_PREFIXES" | tr ' ' ';')" \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DGTest_DIR="$GTEST_PREFIX/lib/cmake/GTest" -DTESSELLOG_OTHER_CONVERTER="$LINUX_CONVERTER" \
   "$@" >/dev/null
 cmake --build "$WINDOWS_BUILD_DIR"
