@@ -85,3 +85,18 @@ cmake --build "$WINDOWS_BUILD_DIR"
 # fails or is refused its pass), which says nothing of the code under test;
 # a fault of the code fails the second time too.
 ctest --test-dir "$WINDOWS_BUILD_DIR" --output-on-failure -j1 --repeat until-pass:2
+
+# The window under Wine on a virtual X server with openbox, in the tests'
+# prefix; then the installer made from this build, installed, started and
+# uninstalled in a fresh prefix of its own. Each is skipped (77) without
+# its X tools.
+scripts/install-deps.sh nsis fonts-wine x11-apps netpbm
+ran_window=0
+sh ui/tests/windows_smoke_test.sh "$WINDOWS_BUILD_DIR/ui/tessellog.exe" \
+  "$WINDOWS_BUILD_DIR/cli/tessellog-convert.exe" || ran_window=$?
+[ "$ran_window" = 0 ] || [ "$ran_window" = 77 ] || exit "$ran_window"
+SETUP=$(scripts/package-windows.sh | tail -n 1)
+ls -l "$SETUP"
+ran_installer=0
+sh dist/windows/installer_test.sh "$SETUP" || ran_installer=$?
+[ "$ran_installer" = 0 ] || [ "$ran_installer" = 77 ] || exit "$ran_installer"
