@@ -90,7 +90,7 @@ ctest --test-dir "$WINDOWS_BUILD_DIR" --output-on-failure -j1 --repeat until-pas
 # prefix; then the installer made from this build, installed, started and
 # uninstalled in a fresh prefix of its own. Each is skipped (77) without
 # its X tools.
-scripts/install-deps.sh nsis fonts-wine x11-apps netpbm
+scripts/install-deps.sh nsis x11-apps netpbm
 ran_window=0
 sh ui/tests/windows_smoke_test.sh "$WINDOWS_BUILD_DIR/ui/tessellog.exe" \
   "$WINDOWS_BUILD_DIR/cli/tessellog-convert.exe" || ran_window=$?

@@ -87,10 +87,6 @@ fail() {
 if [ -n "$own_prefix" ]; then
   "$WINE" wineboot --init >/dev/null 2>&1
 fi
-# The Windows faces (Debian's fonts-wine) as a Windows machine has them.
-if [ -d /usr/share/wine/fonts ]; then
-  cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
-fi
 
 openbox --sm-disable >"$work/openbox.out" 2>&1 &
 wm_pid=$!
