@@ -17,7 +17,7 @@ set(CMAKE_RC_COMPILER ${TESSELLOG_MINGW_TRIPLET}-windres)
 # Libraries and headers for Windows come from the MinGW tree (and from any
 # prefix named in CMAKE_PREFIX_PATH); programs run during the build are the
 # host's own.
-set(CMAKE_FIND_ROOT_PATH /usr/${TESSELLOG_MINGW_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH /usr/${TESSELLOG_MINGW_TRIPLET} ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Cross-builds the engine, the settings store and tessellog-convert with
-# their tests for 64-bit Windows (MinGW-w64, static runtime, no window) into
+# Cross-builds the engine, the settings store, tessellog-convert and the
+# window tessellog (against Qt for Windows from scripts/build-qt-windows.sh)
+# with their tests for 64-bit Windows (MinGW-w64, static runtime) into
 # ./build-windows (or $WINDOWS_BUILD_DIR), and runs the tests under Wine in
 # a scratch prefix that is removed afterwards. Among them: the Windows
 # converter against the reference model, and against the Linux converter of
@@ -67,8 +68,15 @@ if [ ! -f "$GTEST_PREFIX/lib/cmake/GTest/GTestConfig.cmake" ]; then
   cmake --install "$WINDOWS_BUILD_DIR/googletest" >/dev/null
 fi
 
+# Libraries built for Windows, each in a prefix of its own in a cache folder
+# outside the build folders: Qt for the window.
+QT_WINDOWS=$(scripts/build-qt-windows.sh | tail -n 1)
+WINDOWS_PREFIXES="$QT_WINDOWS"
+
 cmake -S . -B "$WINDOWS_BUILD_DIR" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSELLOG_BUILD_UI=OFF -DTESSELLOG_BUILD_BENCHMARKS=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSELLOG_BUILD_BENCHMARKS=OFF \
+  -DCMAKE_PREFIX_PATH="$(printf '%s' "$WINDOWS_PREFIXES" | tr ' ' ';')" \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DGTest_DIR="$GTEST_PREFIX/lib/cmake/GTest" -DTESSELLOG_OTHER_CONVERTER="$LINUX_CONVERTER" \
   "$@" >/dev/null
 cmake --build "$WINDOWS_BUILD_DIR"
@@ -77,3 +85,18 @@ cmake --build "$WINDOWS_BUILD_DIR"
 # fails or is refused its pass), which says nothing of the code under test;
 # a fault of the code fails the second time too.
 ctest --test-dir "$WINDOWS_BUILD_DIR" --output-on-failure -j1 --repeat until-pass:2
+
+# The window under Wine on a virtual X server with openbox, in the tests'
+# prefix; then the installer made from this build, installed, started and
+# uninstalled in a fresh prefix of its own. Each is skipped (77) without
+# its X tools.
+scripts/install-deps.sh nsis x11-apps netpbm
+ran_window=0
+sh ui/tests/windows_smoke_test.sh "$WINDOWS_BUILD_DIR/ui/tessellog.exe" \
+  "$WINDOWS_BUILD_DIR/cli/tessellog-convert.exe" || ran_window=$?
+[ "$ran_window" = 0 ] || [ "$ran_window" = 77 ] || exit "$ran_window"
+SETUP=$(scripts/package-windows.sh | tail -n 1)
+ls -l "$SETUP"
+ran_installer=0
+sh dist/windows/installer_test.sh "$SETUP" || ran_installer=$?
+[ "$ran_installer" = 0 ] || [ "$ran_installer" = 77 ] || exit "$ran_installer"

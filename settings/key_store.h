@@ -69,9 +69,16 @@ class KeyStore {
 // Where the settings live below the registry root (and in the file
 // backend's export text).
 inline constexpr char kSettingsKeyPath[] = "Software\\Brindlework\\Tessellog";
+// The user's own copy of that key below HKEY_CURRENT_USER: the key's place
+// in the user's virtual store of HKEY_LOCAL_MACHINE.
+inline constexpr char kUserSettingsKeyPath[] =
+    "Software\\Classes\\VirtualStore\\MACHINE\\SOFTWARE\\Brindlework\\Tessellog";
 
-// The platform's store: the registry key HKEY_LOCAL_MACHINE
-// "Software\Brindlework\Tessellog" on Windows; elsewhere the per-user file
+// The platform's store. On Windows the registry key HKEY_LOCAL_MACHINE
+// "Software\Brindlework\Tessellog", or, for a user without the right to
+// write it, that user's virtual store of it (kUserSettingsKeyPath below
+// HKEY_CURRENT_USER, where Windows redirected the saves of earlier copies
+// of the program), see MakeMachineOrUserKeyStore; elsewhere the per-user file
 // $XDG_CONFIG_HOME/brindlework/tessellog.reg, where an unset, empty or
 // relative XDG_CONFIG_HOME stands for $HOME/.config, and an unset HOME for
 // the account's home folder.
@@ -100,6 +107,13 @@ std::unique_ptr<KeyStore> MakeRegistryKeyStore(RegistryRoot root, const std::str
 // than any real settings file, is a key that cannot be opened; Refusal()
 // tells which.
 std::unique_ptr<KeyStore> MakeFileKeyStore(const std::string& path);
+// The machine's key, or the user's copy of it: loading opens the user's
+// copy when it exists, else the machine's key; a save goes into the user's
+// copy when it exists, else into the machine's key, and into a new user's
+// copy when creating the machine's key is refused (kKeyAccessDenied). Any
+// other failure is the save's failure.
+std::unique_ptr<KeyStore> MakeMachineOrUserKeyStore(std::unique_ptr<KeyStore> machine,
+                                                    std::unique_ptr<KeyStore> user);
 // An in-memory key, initially absent; for tests.
 std::unique_ptr<KeyStore> MakeMemoryKeyStore();
 

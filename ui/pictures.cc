@@ -45,9 +45,22 @@ QIcon MainIcon() {
 }
 
 QFont WindowFont() {
-  const QString family = QFontDatabase::families().contains(QStringLiteral("MS Sans Serif"))
-                             ? QStringLiteral("MS Sans Serif")
-                             : QStringLiteral("Liberation Sans");
+  // On Windows, "MS Sans Serif" is a raster face with fixed sizes: asked for
+  // 11 pixels it draws its next larger size, and labels are cut at the
+  // group boxes' edges. Its TrueType twin there scales to the 8-point look.
+#ifdef _WIN32
+  const QString faces[] = {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("MS Sans Serif")};
+#else
+  const QString faces[] = {QStringLiteral("MS Sans Serif")};
+#endif
+  const QStringList installed = QFontDatabase::families();
+  QString family = QStringLiteral("Liberation Sans");
+  for (const QString& face : faces) {
+    if (installed.contains(face)) {
+      family = face;
+      break;
+    }
+  }
   QFont font(family);
   font.setPixelSize(11);
   font.setWeight(QFont::Normal);

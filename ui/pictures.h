@@ -16,7 +16,8 @@ QIcon RunButtonGlyph();
 // of the desktop's icon theme.
 QIcon MainIcon();
 
-// "MS Sans Serif" at 11 pixels where it is installed, else Liberation Sans
+// At 11 pixels: on Windows "Microsoft Sans Serif" (the TrueType face),
+// else "MS Sans Serif" where it is installed, else Liberation Sans
 // (metric-compatible with the Windows sans fonts) at the same pixel size.
 QFont WindowFont();
 

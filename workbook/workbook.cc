@@ -525,7 +525,8 @@ void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
   class Discard : public platform::FileSystem {
    public:
     int OpenForReading(const std::string&, platform::FileHandle&) override { return EINVAL; }
-    int CreateForWriting(const std::string&, platform::FileHandle, platform::FileHandle&) override {
+    int CreateForWriting(const std::string&, const platform::MustDiffer&,
+                         platform::FileHandle&) override {
       return EINVAL;
     }
     int Read(platform::FileHandle, void*, std::size_t, std::size_t& got) override {

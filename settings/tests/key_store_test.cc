@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #ifdef _WIN32
@@ -122,6 +123,10 @@ struct ValueCase {
   std::uint32_t type;
   std::string data;
   std::string line;  // the file backend's line for it
+  // What the registry gives back where it differs: it holds texts as
+  // Unicode, so bytes that are not UTF-8 come back as the UTF-8 of their
+  // characters in the ANSI code page (1252 in the tests' Wine).
+  std::optional<std::string> registry_reads = std::nullopt;
 };
 
 class KeyValueTest : public ::testing::TestWithParam<std::tuple<Backend, ValueCase>> {};
@@ -144,7 +149,8 @@ TEST_P(KeyValueTest, ValueReadsBackByteForByte) {
   std::string data(size, '\0');
   ASSERT_EQ(key->QueryValue(c.name, &type, data.data(), &size), kKeyOk);
   EXPECT_EQ(type, c.type);
-  EXPECT_EQ(data, c.data);
+  EXPECT_EQ(data, c.registry_reads && std::string(backend.label) == "Registry" ? *c.registry_reads
+                                                                               : c.data);
   if (backend.file) {
     const std::string text = ReadFile(backend.file(folder.path()));
     EXPECT_NE(text.find("]\n" + c.line + "\n"), std::string::npos) << text;
@@ -162,8 +168,8 @@ const ValueCase kValueCases[] = {
      "e\t\xE2\x82\xAC\""},
     {"TextWithZeroByte", "V", REG_SZ, std::string("a\0b", 3), "\"V\"=hex(1):61,00,62"},
     {"TextWithLineBreak", "V", REG_SZ, "a\r\nb", "\"V\"=hex(1):61,0d,0a,62"},
-    {"EightBitText", "V", REG_SZ, "\xE9t\xE9", "\"V\"=hex(1):e9,74,e9"},
-    {"OverlongUtf8", "V", REG_SZ, "\xC0\xAF", "\"V\"=hex(1):c0,af"},
+    {"EightBitText", "V", REG_SZ, "\xE9t\xE9", "\"V\"=hex(1):e9,74,e9", "\xC3\xA9t\xC3\xA9"},
+    {"OverlongUtf8", "V", REG_SZ, "\xC0\xAF", "\"V\"=hex(1):c0,af", "\xC3\x80\xC2\xAF"},
     {"ExpandableText", "V", REG_EXPAND_SZ, "%TEMP%", "\"V\"=hex(2):25,54,45,4d,50,25"},
     {"Dword", "V", REG_DWORD, Dword(334), "\"V\"=dword:0000014e"},
     {"NegativeDword", "V", REG_DWORD, Dword(0xFFFFFF9C), "\"V\"=dword:ffffff9c"},
@@ -213,6 +219,36 @@ TEST(RegistryKeyStore, WritesTheNamedKeyBelowTheNamedRoot) {
     RegCloseKey(direct);
     EXPECT_EQ(RegOpenKeyExA(other_key, path.c_str(), 0, KEY_READ, &direct), ERROR_FILE_NOT_FOUND);
   }
+}
+
+// A text given as UTF-8 is the registry's text: a program reading it with
+// the ANSI calls gets it in the ANSI code page (1252 here), one with the
+// Unicode calls gets its characters, not the UTF-8 bytes.
+TEST(RegistryKeyStore, StoresTextsAsTextNotAsUtf8Bytes) {
+  std::string path;
+  auto store = MakeScratchRegistryStore(RegistryRoot::kCurrentUser, &path);
+  std::unique_ptr<OpenKey> key;
+  ASSERT_EQ(store->CreateKey(&key), kKeyOk);
+  const std::string name = "c:\\logs\\Fahrt-K\xC3\xB6ln.bin";
+  ASSERT_EQ(key->SetValue("InFile", REG_SZ, name.data(), static_cast<std::uint32_t>(name.size())),
+            kKeyOk);
+  key->Close();
+
+  HKEY direct = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &direct), ERROR_SUCCESS);
+  char ansi[64] = {};
+  DWORD type = 0, size = sizeof ansi;
+  EXPECT_EQ(
+      RegQueryValueExA(direct, "InFile", nullptr, &type, reinterpret_cast<BYTE*>(ansi), &size),
+      ERROR_SUCCESS);
+  EXPECT_EQ(std::string(ansi, size), "c:\\logs\\Fahrt-K\xF6ln.bin");
+  wchar_t wide[64] = {};
+  size = sizeof wide;
+  EXPECT_EQ(
+      RegQueryValueExW(direct, L"InFile", nullptr, &type, reinterpret_cast<BYTE*>(wide), &size),
+      ERROR_SUCCESS);
+  EXPECT_EQ(std::wstring(wide, size / sizeof(wchar_t)), L"c:\\logs\\Fahrt-K\u00F6ln.bin");
+  RegCloseKey(direct);
 }
 #endif
 

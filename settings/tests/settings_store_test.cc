@@ -447,5 +447,93 @@ TEST(LoadSettingsTest, KeyThatFailedToLoadLoadsAfterTheNextSave) {
   EXPECT_EQ(next.state, DefaultWindow());
 }
 
+// A store that another one owns, handed over as if owned.
+class BorrowedStore : public KeyStore {
+ public:
+  explicit BorrowedStore(KeyStore& inner) : inner_(inner) {}
+  long CreateKey(std::unique_ptr<OpenKey>* key) override { return inner_.CreateKey(key); }
+  long OpenExistingKey(std::unique_ptr<OpenKey>* key) override {
+    return inner_.OpenExistingKey(key);
+  }
+
+ private:
+  KeyStore& inner_;
+};
+
+// Which key a save writes and the next start loads: the machine's key, or
+// the user's copy when that exists or the machine's key refuses this user.
+struct MachineOrUserCase {
+  const char* label;
+  friend void PrintTo(const MachineOrUserCase& c, std::ostream* out) { *out << c.label; }
+  bool machine_key_exists;
+  bool user_copy_exists;
+  bool machine_refused;
+  bool user_refused;
+  const char* loaded_from;  // "machine", "user" or "" (nothing loaded)
+  const char* saved_to;     // "machine", "user" or "" (the save fails)
+};
+
+class MachineOrUserTest : public ::testing::TestWithParam<MachineOrUserCase> {};
+
+TEST_P(MachineOrUserTest, LoadsAndSavesTheKeyThisUserMayWrite) {
+  const MachineOrUserCase& c = GetParam();
+  auto machine_key = MakeMemoryKeyStore();
+  auto user_key = MakeMemoryKeyStore();
+  WindowState machine_state = ChangedWindow();
+  WindowState user_state = MovedWindow();
+  if (c.machine_key_exists) {
+    FakeSettingsView old(machine_state);
+    SaveSettings(*machine_key, old);
+  }
+  if (c.user_copy_exists) {
+    FakeSettingsView old(user_state);
+    SaveSettings(*user_key, old);
+  }
+  ProbeStore machine(*machine_key);
+  ProbeStore user(*user_key);
+  machine.fail_create = c.machine_refused;
+  user.fail_create = c.user_refused;
+  auto store = MakeMachineOrUserKeyStore(std::make_unique<BorrowedStore>(machine),
+                                         std::make_unique<BorrowedStore>(user));
+
+  FakeSettingsView view;
+  LoadSettings(*store, view);
+  const std::string loaded = c.loaded_from;
+  EXPECT_EQ(view.state, loaded == "machine" ? machine_state
+                        : loaded == "user"  ? user_state
+                                            : DefaultWindow());
+
+  FakeSettingsView saved(DefaultWindow());
+  const std::string error = ErrorOf([&] { SaveSettings(*store, saved); });
+  const std::string target = c.saved_to;
+  EXPECT_EQ(error, target.empty() ? SetFailed("TopPos") : "");
+  EXPECT_THAT(machine.writes, target == "machine" ? ElementsAreArray(DefaultKeyValues())
+                                                  : ElementsAreArray(std::vector<RawValue>{}));
+  EXPECT_THAT(user.writes, target == "user" ? ElementsAreArray(DefaultKeyValues())
+                                            : ElementsAreArray(std::vector<RawValue>{}));
+  EXPECT_EQ(machine.released, machine.opened);
+  EXPECT_EQ(user.released, user.opened);
+
+  // The next start loads what was saved.
+  if (!target.empty()) {
+    FakeSettingsView next(MovedWindow());
+    LoadSettings(*store, next);
+    EXPECT_EQ(next.state, DefaultWindow());
+  }
+}
+
+const MachineOrUserCase kMachineOrUserCases[] = {
+    {"FirstStartAsAdministrator", false, false, false, false, "", "machine"},
+    {"MachineKeyWritable", true, false, false, false, "machine", "machine"},
+    {"MachineKeyRefusedFirstSaveMakesTheUserCopy", true, false, true, false, "machine", "user"},
+    {"FirstStartAsUser", false, false, true, false, "", "user"},
+    {"UserCopyLeftByAnEarlierCopyWins", true, true, true, false, "user", "user"},
+    {"UserCopyWinsForAnAdministratorToo", true, true, false, false, "user", "user"},
+    {"BothRefusedSaveFailsNamingTopPos", true, false, true, true, "machine", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MachineOrUserTest, ::testing::ValuesIn(kMachineOrUserCases),
+                         [](const auto& test) { return std::string(test.param.label); });
+
 }  // namespace
 }  // namespace tessellog::testing
