@@ -223,9 +223,12 @@ std::string RecordSizeDoubt(const Job& job, const tessellog::ConvertSettings& se
 // logs and the files it wrote before: a file that was one of them at the
 // check before the run, or became one since (a link or a name laid there
 // meanwhile), is refused when opened, before it is emptied.
-class BatchFiles final : public tessellog::platform::FileSystem {
+class BatchFiles final : public tessellog::platform::ForwardingFileSystem {
  public:
-  explicit BatchFiles(tessellog::platform::FileIdentities logs) : kept_(std::move(logs)) {}
+  // A log that is a FIFO is waited for until its writer comes, as cat does.
+  explicit BatchFiles(tessellog::platform::FileIdentities logs)
+      : ForwardingFileSystem(tessellog::platform::SystemFilesWaitingForWriters()),
+        kept_(std::move(logs)) {}
 
   // True when `name` leads to one of the files kept.
   bool Keeps(const std::string& name) const {
@@ -233,43 +236,19 @@ class BatchFiles final : public tessellog::platform::FileSystem {
     return identity && kept_.contains(*identity);
   }
 
-  int OpenForReading(const std::string& name, FileHandle& handle) override {
-    return system_.OpenForReading(name, handle);
-  }
   int CreateForWriting(const std::string& name, const tessellog::platform::MustDiffer& must_differ,
                        FileHandle& handle) override {
     tessellog::platform::MustDiffer all = must_differ;
     all.known = &kept_;
-    const int error = system_.CreateForWriting(name, all, handle);
+    const int error = target().CreateForWriting(name, all, handle);
     if (tessellog::platform::FileIdentity written;
         error == 0 && tessellog::platform::IdentityOf(handle, written) == 0) {
       kept_.insert(written);
     }
     return error;
   }
-  int Read(FileHandle handle, void* buffer, std::size_t size, std::size_t& got) override {
-    return system_.Read(handle, buffer, size, got);
-  }
-  int Write(FileHandle handle, const void* data, std::size_t size, std::size_t& written) override {
-    return system_.Write(handle, data, size, written);
-  }
-  int WritePosition(FileHandle handle, std::uint64_t& position) override {
-    return system_.WritePosition(handle, position);
-  }
-  int Truncate(FileHandle handle, std::uint64_t size) override {
-    return system_.Truncate(handle, size);
-  }
-  int Reserve(FileHandle handle, std::uint64_t offset, std::uint64_t size) override {
-    return system_.Reserve(handle, offset, size);
-  }
-  int FileSize(FileHandle handle, std::uint64_t& size) override {
-    return system_.FileSize(handle, size);
-  }
-  int Close(FileHandle handle) override { return system_.Close(handle); }
 
  private:
-  // A log that is a FIFO is waited for until its writer comes, as cat does.
-  tessellog::platform::FileSystem& system_ = tessellog::platform::SystemFilesWaitingForWriters();
   tessellog::platform::FileIdentities kept_;
 };
 

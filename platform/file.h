@@ -134,6 +134,47 @@ class FileSystem {
   virtual int Close(FileHandle handle) = 0;
 };
 
+// Hands every call to another file system: a wrapper that changes one
+// operation (a test's fake, a program's extra check) overrides that one
+// alone.
+class ForwardingFileSystem : public FileSystem {
+ public:
+  explicit ForwardingFileSystem(FileSystem& target) : target_(target) {}
+
+  int OpenForReading(const std::string& name, FileHandle& handle) override {
+    return target_.OpenForReading(name, handle);
+  }
+  int CreateForWriting(const std::string& name, const MustDiffer& must_differ,
+                       FileHandle& handle) override {
+    return target_.CreateForWriting(name, must_differ, handle);
+  }
+  int Read(FileHandle handle, void* buffer, std::size_t size, std::size_t& got) override {
+    return target_.Read(handle, buffer, size, got);
+  }
+  int Write(FileHandle handle, const void* data, std::size_t size, std::size_t& written) override {
+    return target_.Write(handle, data, size, written);
+  }
+  int WritePosition(FileHandle handle, std::uint64_t& position) override {
+    return target_.WritePosition(handle, position);
+  }
+  int Truncate(FileHandle handle, std::uint64_t size) override {
+    return target_.Truncate(handle, size);
+  }
+  int Reserve(FileHandle handle, std::uint64_t offset, std::uint64_t size) override {
+    return target_.Reserve(handle, offset, size);
+  }
+  int FileSize(FileHandle handle, std::uint64_t& size) override {
+    return target_.FileSize(handle, size);
+  }
+  int Close(FileHandle handle) override { return target_.Close(handle); }
+
+ protected:
+  FileSystem& target() { return target_; }
+
+ private:
+  FileSystem& target_;
+};
+
 // The operating system's files.
 FileSystem& SystemFiles();
 // The same, except that OpenForReading waits for a writer of a FIFO as

@@ -24,8 +24,10 @@ namespace {
 // The system's files, with the run's first write held until the test lets
 // it go (or a few seconds have passed, so that a run that holds the
 // window's thread fails the test instead of hanging it).
-class HeldFiles final : public platform::FileSystem {
+class HeldFiles final : public platform::ForwardingFileSystem {
  public:
+  HeldFiles() : ForwardingFileSystem(platform::SystemFiles()) {}
+
   // True once the run waits at its first write.
   bool Waiting() {
     std::lock_guard lock(mutex_);
@@ -37,16 +39,6 @@ class HeldFiles final : public platform::FileSystem {
     changed_.notify_all();
   }
 
-  int OpenForReading(const std::string& name, platform::FileHandle& handle) override {
-    return system_.OpenForReading(name, handle);
-  }
-  int CreateForWriting(const std::string& name, platform::FileHandle must_differ,
-                       platform::FileHandle& handle) override {
-    return system_.CreateForWriting(name, must_differ, handle);
-  }
-  int Read(platform::FileHandle handle, void* buffer, std::size_t size, std::size_t& got) override {
-    return system_.Read(handle, buffer, size, got);
-  }
   int Write(platform::FileHandle handle, const void* data, std::size_t size,
             std::size_t& written) override {
     {
@@ -55,24 +47,10 @@ class HeldFiles final : public platform::FileSystem {
       changed_.wait_for(lock, std::chrono::seconds(5), [this] { return released_; });
       waiting_ = false;
     }
-    return system_.Write(handle, data, size, written);
+    return target().Write(handle, data, size, written);
   }
-  int WritePosition(platform::FileHandle handle, std::uint64_t& position) override {
-    return system_.WritePosition(handle, position);
-  }
-  int Truncate(platform::FileHandle handle, std::uint64_t size) override {
-    return system_.Truncate(handle, size);
-  }
-  int Reserve(platform::FileHandle handle, std::uint64_t offset, std::uint64_t size) override {
-    return system_.Reserve(handle, offset, size);
-  }
-  int FileSize(platform::FileHandle handle, std::uint64_t& size) override {
-    return system_.FileSize(handle, size);
-  }
-  int Close(platform::FileHandle handle) override { return system_.Close(handle); }
 
  private:
-  platform::FileSystem& system_ = platform::SystemFiles();
   std::mutex mutex_;
   std::condition_variable changed_;
   bool waiting_ = false;
