@@ -13,6 +13,9 @@ rm -rf "$work"
 mkdir -p "$work"
 git clone --quiet "$source_tree" "$work/clone"
 cd "$work/clone"
+# As a newcomer has it: the build folder the README names, whatever folder
+# the build that runs this test was told to use.
+unset BUILD_DIR
 
 code=0
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM sh scripts/run.sh >"$work/out" 2>"$work/recipe" ||
