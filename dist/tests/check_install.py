@@ -126,9 +126,10 @@ class Installed:
         assert result.stdout.strip() == "", result.stdout
 
     def metainfo_validates(self):
-        """One metainfo file, named after its reverse-domain id, that
-        appstreamcli accepts without a warning."""
-        found = sorted((self.data / "metainfo").glob("*.metainfo.xml"))
+        """One metainfo file of ours, named after its reverse-domain id, that
+        appstreamcli accepts without a warning. Installed into /usr, the
+        folder holds other packages' files too."""
+        found = sorted((self.data / "metainfo").glob("*tessellog*.metainfo.xml"))
         assert len(found) == 1, found
         component = found[0].name[: -len(".metainfo.xml")]
         assert re.fullmatch(r"[a-z][a-z0-9-]*(\.[A-Za-z0-9_-]+){2,}", component), component
