@@ -106,8 +106,12 @@ USER_KEY="HKEY_CURRENT_USER\\$USER_SUBKEY"
 # A folder of the test as Windows names it (Wine's Z: drive is /).
 winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
 
+# The frame position 456, 200 is one where the wide layout (515 px tall)
+# fits a screen of 1024 x 768, the size Wine shows the program on Xvfb: a
+# window further down would rightly be moved inside the screen.
+#
 # Replaces the key $1 (alone) with every value as a default window saves it, the
-# frame position 456, 334 and the Wide flag ($2); further arguments are
+# frame position 456, 200 and the Wide flag ($2); further arguments are
 # NAME=REGVALUE lines put in instead, or names of values left out (-NAME).
 write_settings() {
   key=$1
@@ -117,7 +121,7 @@ write_settings() {
   {
     printf 'Windows Registry Editor Version 5.00\r\n\r\n'
     printf '[%s]\r\n' "$key"
-    printf '"TopPos"=dword:0000014e\r\n"LeftPos"=dword:000001c8\r\n'
+    printf '"TopPos"=dword:000000c8\r\n"LeftPos"=dword:000001c8\r\n'
     for name in InFile Outfile; do printf '"%s"=""\r\n' "$name"; done
     for pair in StartMonth=3 StartDay=5 StartHour=9 StartMinute=7 StartSecond=3 \
       ReduceData=1 MaxShocks=1023 TransportDelay=60 TransportThreshold=1 \
@@ -252,8 +256,8 @@ check_place() {
   # beside it; the X window holds the client area, and in the wide
   # (sizeable) layout Windows' borders too: 521 x 513 less the caption.
   near() { [ $(($1 - $2)) -ge -4 ] && [ $(($1 - $2)) -le 4 ]; }
-  near "$frame_x" 456 && near "$frame_y" 334 ||
-    fail "$label: frame at $frame_x,$frame_y, expected 456,334"
+  near "$frame_x" 456 && near "$frame_y" 200 ||
+    fail "$label: frame at $frame_x,$frame_y, expected 456,200"
   [ "$client_w x $client_h" = "$2 x $3" ] ||
     fail "$label: window $client_w x $client_h, expected $2 x $3"
   if [ "$4" = outer ]; then
@@ -262,8 +266,8 @@ check_place() {
   screenshot "$id" "$5"
   close_window "$id"
   export_key HKLM "$MACHINE_SUBKEY"
-  [ "$(stored_value TopPos),$(stored_value LeftPos)" = "dword:0000014e,dword:000001c8" ] ||
-    fail "$label: stored position $(stored_value LeftPos), $(stored_value TopPos), expected 456, 334"
+  [ "$(stored_value TopPos),$(stored_value LeftPos)" = "dword:000000c8,dword:000001c8" ] ||
+    fail "$label: stored position $(stored_value LeftPos), $(stored_value TopPos), expected 456, 200"
 }
 
 # 1. Both layouts; the wide one twice: the second start reads what the
@@ -409,7 +413,7 @@ if [ -n "${id:-}" ]; then
   export_key HKCU "$USER_SUBKEY"
   user_top=$(stored_value TopPos)
   export_key HKLM "$MACHINE_SUBKEY"
-  [ "$(stored_value TopPos)" = dword:0000014e ] || fail "user's copy: the machine's key changed"
+  [ "$(stored_value TopPos)" = dword:000000c8 ] || fail "user's copy: the machine's key changed"
   [ "$user_top" != dword:00000064 ] || fail "user's copy: the new position was not saved into it"
 fi
 
