@@ -201,42 +201,33 @@ class Installed:
         saved as the log when the program ends."""
         need("gio", "Xvfb", "xwininfo", "xprop")
         log = self.sample("from file manager.bin")
-        # A display that went away under the program (seen once, with other
-        # X servers starting and ending beside this one) is the machine's
-        # fault, not the program's: then once more on a new display.
-        for attempt in (1, 2):
-            with VirtualDisplay() as display:
-                env = dict(self.env, DISPLAY=display)
-                # The program inherits gio's output: a file, not a pipe to wait on.
-                output = self.home / "gio-open.txt"
-                with open(output, "w") as out:
-                    opened = subprocess.run(
-                        ["gio", "open", str(log)], env=env, stdout=out, stderr=out, timeout=60
-                    )
-                assert opened.returncode == 0, output.read_text()
-                window, lost = None, False
-                deadline = time.monotonic() + 30
-                while window is None and time.monotonic() < deadline:
-                    found = run(["xwininfo", "-name", "Brindlework Tessellog"], env, check=False)
-                    window = re.search(r"Window id: (0x[0-9a-f]+)", found.stdout)
-                    lost = "could not connect to display" in output.read_text()
-                    if window is None and lost:
-                        break
-                    time.sleep(0.2)
-                if window is None and lost and attempt == 1:
-                    print(f"note  display {display} went away; once more: {output.read_text()}")
-                    continue
-                assert window, f"no window appeared; output: {output.read_text()}"
-                pid = run(["xprop", "-id", window.group(1), "_NET_WM_PID"], env).stdout
-                pid = int(pid.split("=")[1])
-                arguments = pathlib.Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")
-                assert str(log).encode() in arguments, arguments
-                # Ends like closing the window: the settings are saved.
-                os.kill(pid, signal.SIGTERM)
-                deadline = time.monotonic() + 30
-                while pathlib.Path(f"/proc/{pid}").exists() and time.monotonic() < deadline:
-                    time.sleep(0.1)
-                break
+        with VirtualDisplay() as display:
+            env = dict(self.env, DISPLAY=display)
+            # The program inherits gio's output: a file, not a pipe to wait on.
+            output = self.home / "gio-open.txt"
+            with open(output, "w") as out:
+                opened = subprocess.run(
+                    ["gio", "open", str(log)], env=env, stdout=out, stderr=out, timeout=60
+                )
+            assert opened.returncode == 0, output.read_text()
+            window = None
+            deadline = time.monotonic() + 30
+            while window is None and time.monotonic() < deadline:
+                found = run(["xwininfo", "-name", "Brindlework Tessellog"], env, check=False)
+                window = re.search(r"Window id: (0x[0-9a-f]+)", found.stdout)
+                if window is None and "could not connect to display" in output.read_text():
+                    break
+                time.sleep(0.2)
+            assert window, f"no window appeared; output: {output.read_text()}"
+            pid = run(["xprop", "-id", window.group(1), "_NET_WM_PID"], env).stdout
+            pid = int(pid.split("=")[1])
+            arguments = pathlib.Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")
+            assert str(log).encode() in arguments, arguments
+            # Ends like closing the window: the settings are saved.
+            os.kill(pid, signal.SIGTERM)
+            deadline = time.monotonic() + 30
+            while pathlib.Path(f"/proc/{pid}").exists() and time.monotonic() < deadline:
+                time.sleep(0.1)
         settings = self.home / "config" / "brindlework" / "tessellog.reg"
         assert settings.exists(), "no settings saved"
         stored = settings.read_bytes().decode("latin-1")
@@ -245,12 +236,14 @@ class Installed:
 
 class VirtualDisplay:
     """An X server of its own on a display number that the server picks
-    itself, so that parallel tests never race for one."""
+    itself, so that parallel tests never race for one. It does not reset
+    when its last client leaves: a client connecting during a reset is
+    dropped, and the polling xwininfo calls are such last clients."""
 
     def __enter__(self):
         read, write = os.pipe()
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write), "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
             pass_fds=(write,),
             stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL,

@@ -14,29 +14,10 @@ WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 
 if [ -z "${INSTALLER_TEST_INSIDE_X:-}" ]; then
-  for tool in Xvfb xdotool "$WINE"; do
+  for tool in Xvfb xprop xdotool "$WINE"; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skipped: no $tool"; exit 77; }
   done
-  xdir=$(mktemp -d)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$xdir/display" 2>"$xdir/log" &
-  xpid=$!
-  tries=0
-  until [ -s "$xdir/display" ]; do
-    tries=$((tries + 1))
-    if [ $tries -ge 600 ] || ! kill -0 "$xpid" 2>/dev/null; then
-      echo "Xvfb did not start"
-      kill "$xpid" 2>/dev/null || true
-      rm -rf "$xdir"
-      exit 1
-    fi
-    sleep 0.1
-  done
-  code=0
-  DISPLAY=":$(cat "$xdir/display")" INSTALLER_TEST_INSIDE_X=1 sh "$0" "$@" || code=$?
-  kill "$xpid" 2>/dev/null || true
-  wait "$xpid" 2>/dev/null || true
-  rm -rf "$xdir"
-  exit "$code"
+  exec sh "$(dirname "$0")/../../test_support/with_x_server.sh" 1024x768 env INSTALLER_TEST_INSIDE_X=1 sh "$0" "$@"
 fi
 
 work=$(mktemp -d)

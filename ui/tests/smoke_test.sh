@@ -45,33 +45,9 @@ if [ -z "${SMOKE_TEST_INSIDE_X:-}" ]; then
   if [ "$desktop" = openbox ]; then
     command -v openbox >/dev/null 2>&1 || { echo "skipped: no openbox"; exit 77; }
   fi
-  # An X server of its own, on a display number that the server picks
-  # itself: runs started together never share one. (A search for a free
-  # number from outside, as xvfb-run -a makes, can give two runs the same
-  # one, and the first to end takes the display from under the other.)
-  xdir=$(mktemp -d)
   # Large enough for both layouts at the stored position (a window that
   # would hang off a smaller screen is moved: desktop_run_test.sh).
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$xdir/display" 2>"$xdir/log" &
-  xpid=$!
-  tries=0
-  until [ -s "$xdir/display" ]; do
-    tries=$((tries + 1))
-    if [ $tries -ge 600 ] || ! kill -0 "$xpid" 2>/dev/null; then
-      echo "Xvfb did not start"
-      cat "$xdir/log"
-      kill "$xpid" 2>/dev/null || true
-      rm -rf "$xdir"
-      exit 1
-    fi
-    sleep 0.1
-  done
-  code=0
-  DISPLAY=":$(cat "$xdir/display")" SMOKE_TEST_INSIDE_X=1 sh "$0" "$program" "$desktop" || code=$?
-  kill "$xpid" 2>/dev/null || true
-  wait "$xpid" 2>/dev/null || true
-  rm -rf "$xdir"
-  exit "$code"
+  exec sh "$(dirname "$0")/../../test_support/with_x_server.sh" 1280x1024 env SMOKE_TEST_INSIDE_X=1 sh "$0" "$program" "$desktop"
 fi
 
 work=$(mktemp -d)
@@ -157,7 +133,9 @@ wait_for_window() {
       echo "$id"
       return 0
     fi
-    kill -0 "$pid" 2>/dev/null || { echo "program ended early" >&2; cat "$work/out" >&2; return 1; }
+    # The program is our child but this runs in a subshell, which cannot
+    # reap it: an ended program stays a zombie, which kill -0 would find.
+    grep -qv '^[0-9]* ([^)]*) Z' "/proc/$pid/stat" 2>/dev/null || { echo "program ended early" >&2; cat "$work/out" >&2; return 1; }
     tries=$((tries + 1))
     sleep 0.1
   done

@@ -37,27 +37,7 @@ if [ -z "${SMOKE_TEST_INSIDE_X:-}" ]; then
   for tool in Xvfb xwininfo xprop xdotool openbox "$WINE"; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skipped: no $tool"; exit 77; }
   done
-  xdir=$(mktemp -d)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$xdir/display" 2>"$xdir/log" &
-  xpid=$!
-  tries=0
-  until [ -s "$xdir/display" ]; do
-    tries=$((tries + 1))
-    if [ $tries -ge 600 ] || ! kill -0 "$xpid" 2>/dev/null; then
-      echo "Xvfb did not start"
-      cat "$xdir/log"
-      kill "$xpid" 2>/dev/null || true
-      rm -rf "$xdir"
-      exit 1
-    fi
-    sleep 0.1
-  done
-  code=0
-  DISPLAY=":$(cat "$xdir/display")" SMOKE_TEST_INSIDE_X=1 sh "$0" "$@" || code=$?
-  kill "$xpid" 2>/dev/null || true
-  wait "$xpid" 2>/dev/null || true
-  rm -rf "$xdir"
-  exit "$code"
+  exec sh "$(dirname "$0")/../../test_support/with_x_server.sh" 1280x1024 env SMOKE_TEST_INSIDE_X=1 sh "$0" "$@"
 fi
 
 work=$(mktemp -d)
@@ -185,7 +165,9 @@ wait_for_window() {
       echo "$id"
       return 0
     fi
-    kill -0 "$pid" 2>/dev/null || { echo "program ended early" >&2; cat "$work/out" >&2; return 1; }
+    # The program is our child but this runs in a subshell, which cannot
+    # reap it: an ended program stays a zombie, which kill -0 would find.
+    grep -qv '^[0-9]* ([^)]*) Z' "/proc/$pid/stat" 2>/dev/null || { echo "program ended early" >&2; cat "$work/out" >&2; return 1; }
     tries=$((tries + 1))
     sleep 0.1
   done
