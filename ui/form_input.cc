@@ -24,7 +24,7 @@
 #include "file_names.h"
 #include "form_layout.h"
 #include "input_blocker.h"
-#include "local_files.h"
+#include "names.h"
 #include "logunit.h"
 #include "workbook.h"
 
@@ -42,7 +42,7 @@ const char* const kOutputFailure = "Ausgabedatei kann nicht erstellt werden!";
 // counts: a FIFO, a socket or a device would make a run wait for a writer
 // or never end.
 bool NamesExistingFile(const QString& name) {
-  return IsRegularFile(BytesFromText(name));
+  return platform::IsRegularFile(BytesFromText(name));
 }
 
 // The busy cursor over the window while it lives, the arrow over a message
@@ -408,8 +408,8 @@ void TForm1::ConvertOnWorker(const ConvertSettings& settings) {
 // that cannot be opened and an output that cannot be created. Returns the
 // text, or nullptr when the run may go ahead.
 const char* TForm1::RefusedFiles(const ConvertSettings& settings) const {
-  if (!IsRegularFile(settings.InFile)) return kLogFailure;
-  if (Exists(settings.Outfile) && !IsRegularFile(settings.Outfile)) return kOutputFailure;
+  if (!platform::IsRegularFile(settings.InFile)) return kLogFailure;
+  if (platform::Exists(settings.Outfile) && !platform::IsRegularFile(settings.Outfile)) return kOutputFailure;
   return nullptr;
 }
 

@@ -18,7 +18,7 @@
 #include "file_names.h"
 #include "form_layout.h"
 #include "input_blocker.h"
-#include "local_files.h"
+#include "names.h"
 #include "pictures.h"
 #include "settings_store.h"
 #include "window_frame.h"
@@ -119,7 +119,7 @@ void TForm1::InitForm() {
 // made absolute first: the settings keep it, and the next start may come
 // from another folder.
 void TForm1::TakeLogName(const std::string& name) {
-  InFile->SetText(TextFromBytes(AbsoluteName(name)));
+  InFile->SetText(TextFromBytes(platform::AbsoluteName(name)));
   const std::string log = BytesFromText(InFile->text());
   OpenDialog.InitialDir = TextFromBytes(FolderPart(log));
   OpenDialog.FileName = InFile->text();
