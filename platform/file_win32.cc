@@ -59,12 +59,12 @@ bool Utf8Name(const std::wstring& wide, std::string& name) {
   const int size = static_cast<int>(wide.size());
   name.clear();
   if (size == 0) return true;
-  const int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), size,
-                                         nullptr, 0, nullptr, nullptr);
+  const int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), size, nullptr,
+                                         0, nullptr, nullptr);
   if (length <= 0) return false;
   name.assign(static_cast<std::size_t>(length), '\0');
-  return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), size, name.data(),
-                             length, nullptr, nullptr) == length;
+  return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), size, name.data(), length,
+                             nullptr, nullptr) == length;
 }
 
 namespace {

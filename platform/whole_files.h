@@ -28,8 +28,7 @@ enum class ReplaceableFile {
 // than `limit` bytes and this user could replace it (ReplaceFile), checked
 // in the order of the enum. Never waits for a writer of a FIFO, and never
 // makes a terminal the process's own.
-ReplaceableFile ReadReplaceableFile(const std::string& path, std::size_t limit,
-                                    std::string& text);
+ReplaceableFile ReadReplaceableFile(const std::string& path, std::size_t limit, std::string& text);
 
 // Replaces the file `path` by one holding `text`: the text goes to a new
 // file in the same folder, named `temp_prefix` and a number, which is then

@@ -46,8 +46,7 @@ bool MoveOver(const std::string& temp, const std::string& path) {
 
 }  // namespace
 
-ReplaceableFile ReadReplaceableFile(const std::string& path, std::size_t limit,
-                                    std::string& text) {
+ReplaceableFile ReadReplaceableFile(const std::string& path, std::size_t limit, std::string& text) {
   File file = OpenForLooking(path);
   if (!file.IsOpen()) {
     return errno == ENOENT || errno == ENOTDIR ? ReplaceableFile::kAbsent

@@ -24,8 +24,8 @@
 #include "file_names.h"
 #include "form_layout.h"
 #include "input_blocker.h"
-#include "names.h"
 #include "logunit.h"
+#include "names.h"
 #include "workbook.h"
 
 namespace tessellog {
@@ -409,7 +409,8 @@ void TForm1::ConvertOnWorker(const ConvertSettings& settings) {
 // text, or nullptr when the run may go ahead.
 const char* TForm1::RefusedFiles(const ConvertSettings& settings) const {
   if (!platform::IsRegularFile(settings.InFile)) return kLogFailure;
-  if (platform::Exists(settings.Outfile) && !platform::IsRegularFile(settings.Outfile)) return kOutputFailure;
+  if (platform::Exists(settings.Outfile) && !platform::IsRegularFile(settings.Outfile))
+    return kOutputFailure;
   return nullptr;
 }
 

@@ -34,8 +34,7 @@ namespace {
 // way out instead of being lost with the process. The loop picks it up as
 // soon as the window's thread is free again.
 void EndLoopOnTerminationRequests(QObject* owner) {
-  const tessellog::platform::FileHandle requests =
-      tessellog::platform::WatchTerminationRequests();
+  const tessellog::platform::FileHandle requests = tessellog::platform::WatchTerminationRequests();
   if (requests == tessellog::platform::kNoFile) return;
   auto* notifier =
       new QSocketNotifier(static_cast<qintptr>(requests), QSocketNotifier::Read, owner);

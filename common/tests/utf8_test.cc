@@ -19,7 +19,10 @@ TEST(Utf8Test, SequencesAreTakenOnlyWhenWellFormed) {
   };
   const Case cases[] = {
       {"ASCII", "a;", 1, true, 2},
-      {"two bytes", "\xC3\xBC" "b", 2, true, 2},
+      {"two bytes",
+       "\xC3\xBC"
+       "b",
+       2, true, 2},
       {"three bytes", "\xE2\x80\xA8", 3, true, 1},
       {"four bytes", "\xF0\x9F\x9A\x9A", 4, true, 1},
       {"largest", "\xF4\x8F\xBF\xBF", 4, true, 1},
@@ -28,7 +31,10 @@ TEST(Utf8Test, SequencesAreTakenOnlyWhenWellFormed) {
       {"overlong three", "\xE0\x80\xAF", 0, false, 1},
       {"surrogate", "\xED\xA0\x80", 0, false, 1},
       {"cut short", "\xC3", 0, false, 1},
-      {"lone continuation", "\x80" "a", 0, false, 1},
+      {"lone continuation",
+       "\x80"
+       "a",
+       0, false, 1},
       {"Latin-1", "\xFC", 0, false, 1},
       {"empty", "", 0, true, 0},
   };
@@ -61,8 +67,8 @@ TEST(Utf8Test, EveryCodeComesBackFromItsSequence) {
 }
 
 TEST(Utf8Test, ControlCharactersAreThoseThatSteerATerminal) {
-  for (char32_t code : {U'\0', U'\t', U'\n', U'\x1B', U'\x7F', U'\x85', U'\x9F', U'\u2028',
-                        U'\u2029'}) {
+  for (char32_t code :
+       {U'\0', U'\t', U'\n', U'\x1B', U'\x7F', U'\x85', U'\x9F', U'\u2028', U'\u2029'}) {
     EXPECT_TRUE(IsControlCharacter(code)) << static_cast<unsigned>(code);
   }
   for (char32_t code : {U' ', U';', U'~', U'\xA0', U'\u00FC', U'\u2027', U'\U0001F69A'}) {

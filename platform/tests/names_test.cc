@@ -71,12 +71,9 @@ TEST(NamesTest, OnlyARegularFileIsOne) {
     bool folder;
   };
   const Case cases[] = {
-      {file, true, true, false},
-      {link, true, true, false},
-      {fifo, false, true, false},
-      {folder, false, true, true},
-      {"/dev/zero", false, true, false},
-      {folder + "/gone", false, false, false},
+      {file, true, true, false},         {link, true, true, false},
+      {fifo, false, true, false},        {folder, false, true, true},
+      {"/dev/zero", false, true, false}, {folder + "/gone", false, false, false},
       {"", false, false, false},
   };
   for (const Case& c : cases) {

@@ -78,13 +78,20 @@ TEST(SystemErrorTest, ErrorNumbersOfOtherCausesMapAsDocumented) {
     ErrorKind kind;
   };
   const Case cases[] = {
-      {EACCES, ErrorKind::kAccessDenied},  {EPERM, ErrorKind::kAccessDenied},
-      {EMFILE, ErrorKind::kTooManyFiles},  {ENFILE, ErrorKind::kTooManyFiles},
-      {EROFS, ErrorKind::kReadOnly},       {EDQUOT, ErrorKind::kQuotaExceeded},
-      {EBUSY, ErrorKind::kBusy},           {ETXTBSY, ErrorKind::kBusy},
-      {EWOULDBLOCK, ErrorKind::kLocked},   {ENXIO, ErrorKind::kNoDevice},
-      {EIO, ErrorKind::kDeviceError},      {EFBIG, ErrorKind::kFileTooBig},
-      {ESTALE, ErrorKind::kConnectionLost}, {ELOOP, ErrorKind::kLinkLoop},
+      {EACCES, ErrorKind::kAccessDenied},
+      {EPERM, ErrorKind::kAccessDenied},
+      {EMFILE, ErrorKind::kTooManyFiles},
+      {ENFILE, ErrorKind::kTooManyFiles},
+      {EROFS, ErrorKind::kReadOnly},
+      {EDQUOT, ErrorKind::kQuotaExceeded},
+      {EBUSY, ErrorKind::kBusy},
+      {ETXTBSY, ErrorKind::kBusy},
+      {EWOULDBLOCK, ErrorKind::kLocked},
+      {ENXIO, ErrorKind::kNoDevice},
+      {EIO, ErrorKind::kDeviceError},
+      {EFBIG, ErrorKind::kFileTooBig},
+      {ESTALE, ErrorKind::kConnectionLost},
+      {ELOOP, ErrorKind::kLinkLoop},
       {EINVAL, ErrorKind::kOther},
   };
   for (const Case& c : cases) {

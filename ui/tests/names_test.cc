@@ -6,7 +6,6 @@
 #include <unistd.h>
 #endif
 
-
 #include "byte_text.h"
 #include "controls.h"
 #include "form_test.h"
