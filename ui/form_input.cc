@@ -337,7 +337,6 @@ void TForm1::RunButtonClick() {
   const bool simple_was_enabled = SimpleRunButton->isEnabled();
   RunButton->setEnabled(false);
   SimpleRunButton->setEnabled(false);
-  progress_shown_.invalidate();
   ShowStatus(BytesFromText(kRunningStatus));
   if (isVisible()) repaint();
 

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -54,7 +53,7 @@ class TForm1;
 // runs) and cleared when it is destroyed.
 extern TForm1* Form1;
 
-class TForm1 : public QWidget, public SettingsView, public ConvertReporter {
+class TForm1 : public QWidget, public SettingsView {
   Q_OBJECT
  public:
   // What the window relies on from outside; all must outlive the window.
@@ -103,10 +102,12 @@ class TForm1 : public QWidget, public SettingsView, public ConvertReporter {
   // While a run blocks the window's thread, no input reaches the window.
   bool InputBlocked() const;
 
-  // ConvertReporter.
-  void ShowStatus(const std::string& text) override;
-  void ShowProgress(std::uint64_t passes) override;
-  void ShowError(const std::string& text) override;
+  // What a run reports, on the window's thread: a status text (painted at
+  // once, so that it stands before whatever comes next) and an error (the
+  // "Fehler" box). The run's reporter hands both over from its thread, and
+  // the row counter at most every kCounterPaintInterval.
+  void ShowStatus(const std::string& text);
+  void ShowError(const std::string& text);
 
   // SettingsView (and ParameterView).
   std::string Text(TextField field) const override;
@@ -216,7 +217,6 @@ class TForm1 : public QWidget, public SettingsView, public ConvertReporter {
   Services services_;
   QLabel* status_label_;  // the status bar's one text
   int status_height_ = 23;
-  QElapsedTimer progress_shown_;               // since the row counter was last shown
   std::unique_ptr<InputBlocker> input_block_;  // while a run blocks the window
   bool close_asked_ = false;                   // the window was closed during a run
 };

@@ -1,5 +1,5 @@
 // File names as the window holds them: bytes that need not be UTF-8,
-// relative names made absolute, and the program's command line.
+// and the program's command line.
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
