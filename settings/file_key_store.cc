@@ -102,7 +102,7 @@ std::string ResolveLink(const std::string& path) {
 // memory, or any other exception, becomes `failure` instead of a message
 // that is not the store's own.
 template <typename Call>
-long Guarded(long failure, Call call) noexcept {
+long ResultOrOnException(long failure, Call call) noexcept {
   try {
     return call();
   } catch (const std::exception&) {
@@ -126,7 +126,7 @@ class FileOpenKey final : public OpenKey {
                 std::uint32_t size) override {
     if (closed_) return kKeyInvalidHandle;
     if (!lock_.IsOpen()) return kKeyAccessDenied;
-    return Guarded(kKeyWriteFault, [&] {
+    return ResultOrOnException(kKeyWriteFault, [&] {
       StoredValue value{type, {}};
       if (!TakeData(data, size, &value.data)) return kKeyInvalidParameter;
       if (!document_.Set(name, value)) return kKeyInvalidParameter;
@@ -145,7 +145,7 @@ class FileOpenKey final : public OpenKey {
   long QueryValue(const std::string& name, std::uint32_t* type, void* data,
                   std::uint32_t* size) override {
     if (closed_) return kKeyInvalidHandle;
-    return Guarded(kKeyFileNotFound, [&] {
+    return ResultOrOnException(kKeyFileNotFound, [&] {
       const auto value = document_.Find(name);
       return ReportStoredValue(value ? &*value : nullptr, type, data, size);
     });
@@ -178,12 +178,12 @@ class FileKeyStore final : public KeyStore {
 
   long CreateKey(std::unique_ptr<OpenKey>* key) override {
     refusal_ = KeyRefusal::kUnknown;
-    return Guarded(kKeyAccessDenied, [&] { return Create(key); });
+    return ResultOrOnException(kKeyAccessDenied, [&] { return Create(key); });
   }
 
   long OpenExistingKey(std::unique_ptr<OpenKey>* key) override {
     refusal_ = KeyRefusal::kUnknown;
-    return Guarded(kKeyAccessDenied, [&] { return OpenExisting(key); });
+    return ResultOrOnException(kKeyAccessDenied, [&] { return OpenExisting(key); });
   }
 
   KeyRefusal Refusal() const override { return refusal_; }

@@ -216,11 +216,11 @@ void TForm1::SetDecimalSeparator(const std::string& separator) {
   logunit::DecimalSeparator = separator;
 }
 
-bool TForm1::Wide() const {
+bool TForm1::WideFlag() const {
   return logunit::Wide;
 }
 
-void TForm1::SetWide(bool wide) {
+void TForm1::SetWideFlag(bool wide) {
   logunit::Wide = wide;
 }
 

@@ -120,8 +120,8 @@ class TForm1 : public QWidget, public SettingsView {
   void SetText(TextField field, const std::string& text) override;
   void SetChecked(CheckBox box, bool checked) override;
   void SetDecimalSeparator(const std::string& separator) override;
-  bool Wide() const override;
-  void SetWide(bool wide) override;
+  bool WideFlag() const override;
+  void SetWideFlag(bool wide) override;
 
   // The status line's text.
   QString StatusText() const;
@@ -129,14 +129,15 @@ class TForm1 : public QWidget, public SettingsView {
   Field* FieldOf(TextField field) const;
   QCheckBox* BoxOf(CheckBox box) const;
 
-  // The controls, named as in the window definition (object names alike).
+  // The controls, named as in the window definition (object names alike);
+  // those whose name does not tell what they are say it here.
   QGroupBox* AuswertenBox;
   QGroupBox* OptionenBox;
   QGroupBox* StartinformationenBox;
   QGroupBox* ParameterBox;
   QStatusBar* StatusBar;
-  Button* RunButton;
-  Button* SimpleRunButton;
+  Button* RunButton;        // "Los geht's" of the standard layout
+  Button* SimpleRunButton;  // the same, of the wide layout
 
   QCheckBox* useDate;
   QCheckBox* useTime;
@@ -149,34 +150,34 @@ class TForm1 : public QWidget, public SettingsView {
   QCheckBox* CorrectLum;
   QCheckBox* Use16BitTemp;
 
-  QLabel* Label10;
-  QLabel* Label11;
+  QLabel* Label10;  // "Datum:", before the day and month fields
+  QLabel* Label11;  // "Uhrzeit:", before the three time fields
   Field* DayEdit;
   Field* MonthEdit;
   Field* HourEdit;
   Field* MinuteEdit;
-  Field* Secondedit;
+  Field* Secondedit;  // the start second (the name's case is the window's own)
 
-  QLabel* Label8;
+  QLabel* Label8;  // "Logdatei:", over InFile
   Field* InFile;
-  Button* FileOpenButton;
-  QLabel* Label9;
+  Button* FileOpenButton;  // shows OpenDialog for InFile
+  QLabel* Label9;          // "Ausgabedatei:", over Outfile
   Field* Outfile;
-  Button* BitBtn1;
+  Button* BitBtn1;  // the output's chooser button: shows SaveDialog for Outfile
   Field* ReduceDataEdit;
-  QLabel* Label2;
+  QLabel* Label2;  // ReduceDataEdit's caption
   Field* MaxShocksEdit;
-  QLabel* Label3;
+  QLabel* Label3;  // MaxShocksEdit's caption
   Field* TransportDelayEdit;
-  QLabel* Label1;
+  QLabel* Label1;  // TransportDelayEdit's caption
   Field* TransportThresholdEdit;
-  QLabel* Label4;
+  QLabel* Label4;  // TransportThresholdEdit's caption
   Field* TransportMaxEdit;
-  QLabel* Label5;
+  QLabel* Label5;  // TransportMaxEdit's caption
   Field* StretchLumEdit;
-  QLabel* Label6;
+  QLabel* Label6;  // StretchLumEdit's caption
   Field* StretchTempEdit;
-  QLabel* Label7;
+  QLabel* Label7;  // StretchTempEdit's caption
 
   FileDialog OpenDialog;
   FileDialog SaveDialog;
