@@ -32,12 +32,6 @@ namespace tessellog {
 
 namespace {
 
-const QString kRunningStatus = QStringLiteral("Auswertung läuft...");
-const QString kFailureStatus = QStringLiteral("Ein Fehler ist aufgetreten.");
-// The run's two foreseen failures, as the engine reports them.
-const char* const kLogFailure = "Logdatei kann nicht geöffnet werden!";
-const char* const kOutputFailure = "Ausgabedatei kann nicht erstellt werden!";
-
 // The enabling rules' test on the log-file name. Only a regular file
 // counts: a FIFO, a socket or a device would make a run wait for a writer
 // or never end.
@@ -337,14 +331,14 @@ void TForm1::RunButtonClick() {
   const bool simple_was_enabled = SimpleRunButton->isEnabled();
   RunButton->setEnabled(false);
   SimpleRunButton->setEnabled(false);
-  ShowStatus(BytesFromText(kRunningStatus));
+  ShowStatus(std::string(kRunningStatus));
   if (isVisible()) repaint();
 
   std::exception_ptr failure;
   try {
     const ConvertSettings settings = ReadParameters(*this);
     if (const char* refusal = RefusedFiles(settings)) {
-      ShowStatus(BytesFromText(kFailureStatus));
+      ShowStatus(std::string(kFailureStatus));
       BusyCursor::Pause([this, refusal] { ShowError(refusal); });
     } else {
       ConvertOnWorker(settings);
@@ -407,9 +401,9 @@ void TForm1::ConvertOnWorker(const ConvertSettings& settings) {
 // that cannot be opened and an output that cannot be created. Returns the
 // text, or nullptr when the run may go ahead.
 const char* TForm1::RefusedFiles(const ConvertSettings& settings) const {
-  if (!platform::IsRegularFile(settings.InFile)) return kLogFailure;
+  if (!platform::IsRegularFile(settings.InFile)) return OpenFailureText(OpenFailure::kLog);
   if (platform::Exists(settings.Outfile) && !platform::IsRegularFile(settings.Outfile))
-    return kOutputFailure;
+    return OpenFailureText(OpenFailure::kOutput);
   return nullptr;
 }
 
