@@ -36,6 +36,7 @@ source="$2"
 mkdir -p "$3"
 work=$(cd "$3" && pwd)
 reference="$4"
+began=$(date +%s)
 cache="${TESSELLOG_CHROOT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tessellog-chroot}"
 base="$cache/bookworm-minbase.tar.gz"
 root="$work/root"
@@ -56,6 +57,15 @@ suites=$(apt-get indextargets --format '$(TARGET_OF) $(REPO_URI) $(RELEASE)' 2>/
 mirror="${TESSELLOG_DEBIAN_MIRROR:-$(echo "$suites" | awk '$2 == "bookworm" { print $1; exit }')}"
 [ -n "$mirror" ] || skip "no Debian 12 (bookworm) mirror in this machine's apt sources; set TESSELLOG_DEBIAN_MIRROR"
 [ -n "$suites" ] || suites="$mirror bookworm"
+# apt in the chroot verifies an https mirror with the certificates that
+# minbase leaves out; such a base is cached apart.
+include=""
+case "$suites" in
+  *https://*)
+    include="--include=ca-certificates"
+    base="$cache/bookworm-minbase-ca.tar.gz"
+    ;;
+esac
 mkdir -p "$cache/archives"
 if ! /usr/lib/apt/apt-helper download-file "${mirror%/}/dists/bookworm/Release" "$work/Release" \
   >"$work/reach.log" 2>&1; then
@@ -95,7 +105,8 @@ ok() {
 if [ ! -f "$base" ]; then
   echo "Bootstrapping a minimal Debian 12 from $mirror (once; cached in $base)"
   started=$(date +%s)
-  if ! debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1; then
+  # shellcheck disable=SC2086
+  if ! debootstrap --variant=minbase $include bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1; then
     tail -n 20 "$work/debootstrap.log"
     echo "debootstrap failed" >&2
     exit 1
@@ -109,11 +120,13 @@ fi
 mkdir "$root"
 tar -C "$root" -xzf "$base"
 mount -t proc proc "$root/proc"
-cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+cp -L /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 echo "$suites" | awk '{ print "deb", $1, $2, "main" }' >"$root/etc/apt/sources.list"
-# No service starts in the chroot.
+# No service starts in the chroot, and dpkg does not wait for the disk
+# after each file of a system that is thrown away.
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"
+echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/unsafe-io"
 
 # Runs a command in the chroot as root, or as the normal user, with a clean
 # environment; VAR=VALUE arguments before the command add to it.
@@ -163,7 +176,8 @@ would_install --tests >"$work/test-packages"
 window_count=$(wc -l <"$work/window-packages")
 test_count=$(wc -l <"$work/test-packages")
 echo "on a minimal Debian 12: run.sh (install-deps.sh --window) adds $window_count packages," \
-  "test.sh (install-deps.sh --tests) $test_count"
+  "test.sh (install-deps.sh --tests) $test_count ($((test_count - $(would_install | wc -l)))" \
+  "of them for LibreOffice Calc alone)"
 if [ "$window_count" -gt 0 ] && [ "$test_count" -gt "$window_count" ] &&
   [ -z "$(LC_ALL=C comm -23 "$work/window-packages" "$work/test-packages")" ]; then
   ok "the window's packages are a proper part of the test command's"
@@ -293,4 +307,5 @@ else
   fail "the install and the purge changed the file list:"
   diff "$work/before" "$work/after" | sed -n 's/^[<>] /  /p' | head -n 40
 fi
+echo "chroot checks done in $(($(date +%s) - began)) s"
 exit $status
