@@ -25,12 +25,19 @@
 # (${XDG_CACHE_HOME:-~/.cache}/tessellog-chroot), with the packages
 # downloaded into the chroot, so that a second run neither bootstraps nor
 # downloads again. The mirror is the one this machine's apt sources name for
-# bookworm ($TESSELLOG_DEBIAN_MIRROR overrides it); bookworm-updates and
-# bookworm-security come from where the sources name them too.
+# bookworm, and bookworm-updates and bookworm-security come from where they
+# name them too; $TESSELLOG_DEBIAN_MIRROR replaces them all by one mirror's
+# bookworm.
 #
 # Exits 77 (skipped) when not run as root, without debootstrap, or when the
 # mirror cannot be reached; the reason is printed.
 set -eu
+skip() {
+  echo "skipped: $*"
+  exit 77
+}
+[ "$(id -u)" -eq 0 ] || skip "the chroot needs root (debootstrap, chroot, mount)"
+command -v debootstrap >/dev/null 2>&1 || skip "no debootstrap (scripts/install-deps.sh debootstrap)"
 deb="$1"
 source="$2"
 mkdir -p "$3"
@@ -44,19 +51,16 @@ root="$work/root"
 user_id=1000
 home=/home/tester
 
-skip() {
-  echo "skipped: $*"
-  exit 77
-}
-[ "$(id -u)" -eq 0 ] || skip "the chroot needs root (debootstrap, chroot, mount)"
-command -v debootstrap >/dev/null 2>&1 || skip "no debootstrap (scripts/install-deps.sh debootstrap)"
-
 # The suites of Debian 12 this machine installs from, "URI SUITE" a line.
 suites=$(apt-get indextargets --format '$(TARGET_OF) $(REPO_URI) $(RELEASE)' 2>/dev/null |
   awk '$1 == "deb" && $3 ~ /^bookworm(-updates|-security)?$/ { print $2, $3 }' | sort -u)
-mirror="${TESSELLOG_DEBIAN_MIRROR:-$(echo "$suites" | awk '$2 == "bookworm" { print $1; exit }')}"
+if [ -n "${TESSELLOG_DEBIAN_MIRROR:-}" ]; then
+  mirror="$TESSELLOG_DEBIAN_MIRROR"
+  suites="$mirror bookworm"
+else
+  mirror=$(echo "$suites" | awk '$2 == "bookworm" { print $1; exit }')
+fi
 [ -n "$mirror" ] || skip "no Debian 12 (bookworm) mirror in this machine's apt sources; set TESSELLOG_DEBIAN_MIRROR"
-[ -n "$suites" ] || suites="$mirror bookworm"
 # apt in the chroot verifies an https mirror with the certificates that
 # minbase leaves out; such a base is cached apart.
 include=""
@@ -70,6 +74,7 @@ mkdir -p "$cache/archives"
 if ! /usr/lib/apt/apt-helper download-file "${mirror%/}/dists/bookworm/Release" "$work/Release" \
   >"$work/reach.log" 2>&1; then
   cat "$work/reach.log"
+  rm -f "$work/reach.log"
   skip "the mirror $mirror cannot be reached"
 fi
 
