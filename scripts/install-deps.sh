@@ -6,6 +6,10 @@
 #   install-deps.sh --window     building and running the window (and the
 #                                converter) alone, as scripts/run.sh does
 #   install-deps.sh --converter  building and running the converter alone
+#   install-deps.sh --tests      everything, and what only a test uses
+#                                (LibreOffice Calc), as scripts/test.sh does
+#   install-deps.sh --list ...   prints the packages (one a line) instead of
+#                                installing them, e.g. --list --window
 #
 # When another program holds the package manager's lock (the desktop's
 # updater, say), it waits for it up to $TESSELLOG_APT_WAIT seconds (300),
@@ -30,19 +34,29 @@ EVERYTHING="$WINDOW
   desktop-file-utils appstream shared-mime-info hicolor-icon-theme libglib2.0-bin man-db
   dpkg-dev file lintian git
   fusefat dosfstools"
+# LibreOffice Calc, which one test opens workbooks with: the test command
+# alone installs it (neither the program nor its package needs it).
+TESTS="$EVERYTHING libreoffice-calc"
 
-case "${1:-}" in
-  --window)
-    PACKAGES="$WINDOW"
-    shift
-    ;;
-  --converter)
-    PACKAGES="$CONVERTER"
-    shift
-    ;;
-  *) PACKAGES="$EVERYTHING" ;;
-esac
+PACKAGES="$EVERYTHING"
+list=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --window) PACKAGES="$WINDOW" ;;
+    --converter) PACKAGES="$CONVERTER" ;;
+    --tests) PACKAGES="$TESTS" ;;
+    --list) list=1 ;;
+    *) break ;;
+  esac
+  shift
+done
 PACKAGES="$PACKAGES $*"
+
+if [ -n "$list" ]; then
+  # shellcheck disable=SC2086
+  printf '%s\n' $PACKAGES
+  exit 0
+fi
 
 missing=""
 for p in $PACKAGES; do

@@ -1,9 +1,15 @@
 #!/bin/sh
 # Checks the Debian package from scripts/package.sh as a user of Debian 12
-# meets it: runs lintian on it, installs it into this machine with apt (which must resolve its
+# meets it: runs lintian on it; installs it into a clean, minimal Debian 12
+# in a chroot and checks it there (dist/tests/package_chroot_test.sh: its
+# dependencies complete, the programs as a normal user, a clean purge);
+# installs it into this machine with apt (which must resolve its
 # dependencies), checks the installed program (every check of
 # dist/tests/check_install.py, the window's smoke test, the version of both
 # programs), then purges it and checks that none of its files is left.
+#
+# The chroot needs root and the Debian mirror: without them it is skipped,
+# saying why, except in CI ($CI set), which has both, where a skip fails.
 #
 # This changes the system: meant for throwaway machines such as CI's. It
 # refuses to run when a package named tessellog is installed already, and
@@ -81,6 +87,19 @@ depends_on() { echo "$depends" | sed 's/[,|]/\n/g' | sed 's/^ *//; s/ .*//' | gr
 for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins; do
   check "depends on $package" depends_on "$package"
 done
+
+# A clean, minimal Debian 12: the bootstrapped base is cached (see the
+# test), so only the first run takes long.
+scripts/install-deps.sh debootstrap
+chroot_code=0
+sh dist/tests/package_chroot_test.sh "$deb" "$ROOT" "$BUILD_DIR/package-chroot" \
+  "$BUILD_DIR/cli/tessellog-convert" || chroot_code=$?
+if [ "$chroot_code" = 77 ] && [ -z "${CI:-}" ]; then
+  echo "skip  the package in a minimal Debian 12 chroot"
+else
+  [ "$chroot_code" != 77 ] || echo "(CI has root and the mirror: the chroot test must run there)"
+  check "the package in a minimal Debian 12 chroot" test "$chroot_code" = 0
+fi
 
 check "apt installs the package" quietly $SUDO apt-get install -y -qq "$deb"
 dpkg-query -L tessellog >"$work/files"

@@ -1,10 +1,9 @@
 #!/bin/sh
-# Installs what is missing, builds (CMake options as arguments), and runs
-# every test. LibreOffice Calc, which one test opens workbooks with, is
-# installed here only: the program itself does not need it.
+# Installs what is missing (what only a test uses too), builds (CMake
+# options as arguments), and runs every test.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh libreoffice-calc
+scripts/install-deps.sh --tests
 # Every part, also in a build folder that the quick start configured for
 # the window alone.
 scripts/build.sh -DTESSELLOG_BUILD_UI=ON -DTESSELLOG_BUILD_TESTS=ON -DTESSELLOG_BUILD_BENCHMARKS=ON "$@"
