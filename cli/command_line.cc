@@ -469,89 +469,124 @@ std::optional<std::string> SeparatorProblem(std::string_view separator) {
   return why;
 }
 
+namespace {
+
+// The arguments of a command line, taken one after the other.
+class ArgumentReader {
+ public:
+  explicit ArgumentReader(const std::vector<std::string>& args) : args_(args) {}
+
+  bool AtEnd() const { return next_ >= args_.size(); }
+  const std::string& Take() { return args_[next_++]; }
+
+ private:
+  const std::vector<std::string>& args_;
+  std::size_t next_ = 0;
+};
+
+// Takes one option, `shown` as the user wrote it, with the value given in
+// the same argument if any; a value it needs and lacks is the next
+// argument. False with `result.error` set when it cannot be taken.
+bool TakeOption(const Option& option, std::optional<std::string> value, const std::string& shown,
+                ArgumentReader& arguments, CommandLine& result) {
+  if (option.TakesValue() && !value) {
+    if (arguments.AtEnd()) {
+      result.error = "Option " + Quoted(shown) + " braucht einen Wert";
+      return false;
+    }
+    value = arguments.Take();
+  } else if (!option.TakesValue() && value) {
+    result.error = "Option " + Quoted(shown) + " nimmt keinen Wert";
+    return false;
+  }
+  return Apply(option, value.value_or(""), result);
+}
+
+// "--name", "--name=value" or an abbreviation of the name.
+bool TakeLongOption(const std::string& arg, ArgumentReader& arguments, CommandLine& result) {
+  std::string_view name = std::string_view(arg).substr(2);
+  std::optional<std::string> value;
+  const std::size_t equals = name.find('=');
+  if (equals != std::string_view::npos) {
+    value = std::string(name.substr(equals + 1));
+    name = name.substr(0, equals);
+  }
+  const std::string shown = arg.substr(0, arg.find('='));
+  const OptionMatch match = FindLongOption(name);
+  if (match.option == nullptr && match.candidates.empty()) {
+    result.error = "unbekannte Option " + Quoted(shown);
+    return false;
+  }
+  if (match.option == nullptr) {
+    result.error = "mehrdeutige Option " + Quoted(shown) + " (möglich: " + match.candidates + ")";
+    return false;
+  }
+  return TakeOption(*match.option, std::move(value), shown, arguments, result);
+}
+
+bool Finished(const CommandLine& result) {
+  return result.action == CommandLine::Action::kHelp ||
+         result.action == CommandLine::Action::kVersion;
+}
+
+// Short options, which may be bundled ("-qn"); one that takes a value
+// takes the rest of the argument ("-ofile", "-qofile") or the next one.
+bool TakeShortOptions(const std::string& arg, ArgumentReader& arguments, CommandLine& result) {
+  for (std::size_t at = 1; at < arg.size(); ++at) {
+    const std::string shown = std::string("-") + arg[at];
+    const Option* option = FindShortOption(arg[at]);
+    if (option == nullptr) {
+      result.error = "unbekannte Option " + Quoted(shown);
+      return false;
+    }
+    std::optional<std::string> value;
+    if (option->TakesValue() && at + 1 < arg.size()) value = arg.substr(at + 1);
+    if (!TakeOption(*option, std::move(value), shown, arguments, result)) return false;
+    if (option->TakesValue() || Finished(result)) break;
+  }
+  return true;
+}
+
+// What the options say together, once all are taken: the message of the
+// first combination that makes no sense, or nothing.
+std::optional<std::string> CombinationProblem(const CommandLine& result) {
+  if (result.logs.empty()) return "keine LOGDATEI angegeben";
+  if (result.output && result.output_dir) return "--output und --output-dir schließen einander aus";
+  if (result.output && result.logs.size() != 1) return "--output verlangt genau eine LOGDATEI";
+  if (result.plot && result.logs.size() != 1) return "--plot verlangt genau eine LOGDATEI";
+  if (result.plot_size && !result.plot) return "--plot-size gilt nur mit --plot";
+  if (result.no_table) {
+    if (!result.summary && !result.plot) {
+      return "--no-table verlangt --summary oder --plot, sonst bliebe nichts zu tun";
+    }
+    if (result.output || result.output_dir || result.no_clobber) {
+      return "--no-table schließt --output, --output-dir und --no-clobber aus";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine result;
+  ArgumentReader arguments(args);
   bool options_ended = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
+  while (!arguments.AtEnd()) {
+    const std::string& arg = arguments.Take();
     // "-" alone is a name: standard input as a log.
     if (options_ended || arg.size() < 2 || arg[0] != '-') {
       result.logs.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
+    } else if (arg == "--") {
       options_ended = true;
-      continue;
-    }
-    // One option, with the value given in the same argument if any; a
-    // value it needs and lacks is the next argument.
-    const auto take = [&](const Option& option, std::optional<std::string> value,
-                          const std::string& shown) {
-      if (option.TakesValue() && !value) {
-        if (i + 1 >= args.size()) {
-          result.error = "Option " + Quoted(shown) + " braucht einen Wert";
-          return false;
-        }
-        value = args[++i];
-      } else if (!option.TakesValue() && value) {
-        result.error = "Option " + Quoted(shown) + " nimmt keinen Wert";
-        return false;
-      }
-      return Apply(option, value.value_or(""), result);
-    };
-    if (arg[1] == '-') {
-      std::string_view name = std::string_view(arg).substr(2);
-      std::optional<std::string> value;
-      const std::size_t equals = name.find('=');
-      if (equals != std::string_view::npos) {
-        value = std::string(name.substr(equals + 1));
-        name = name.substr(0, equals);
-      }
-      const std::string shown = arg.substr(0, arg.find('='));
-      const OptionMatch match = FindLongOption(name);
-      if (match.option == nullptr && match.candidates.empty()) {
-        return UsageError("unbekannte Option " + Quoted(shown));
-      }
-      if (match.option == nullptr) {
-        return UsageError("mehrdeutige Option " + Quoted(shown) + " (möglich: " + match.candidates +
-                          ")");
-      }
-      if (!take(*match.option, std::move(value), shown)) return UsageError(result.error);
-    } else {
-      // Short options may be bundled ("-qn"); one that takes a value takes
-      // the rest of the argument ("-ofile", "-qofile") or the next one.
-      for (std::size_t at = 1; at < arg.size(); ++at) {
-        const std::string shown = std::string("-") + arg[at];
-        const Option* option = FindShortOption(arg[at]);
-        if (option == nullptr) return UsageError("unbekannte Option " + Quoted(shown));
-        std::optional<std::string> value;
-        if (option->TakesValue() && at + 1 < arg.size()) value = arg.substr(at + 1);
-        if (!take(*option, std::move(value), shown)) return UsageError(result.error);
-        if (option->TakesValue()) break;
-        if (result.action == Action::kHelp || result.action == Action::kVersion) return result;
-      }
-    }
-    if (result.action == Action::kHelp || result.action == Action::kVersion) return result;
-  }
-  if (result.logs.empty()) return UsageError("keine LOGDATEI angegeben");
-  if (result.output && result.output_dir) {
-    return UsageError("--output und --output-dir schließen einander aus");
-  }
-  if (result.output && result.logs.size() != 1) {
-    return UsageError("--output verlangt genau eine LOGDATEI");
-  }
-  if (result.plot && result.logs.size() != 1) {
-    return UsageError("--plot verlangt genau eine LOGDATEI");
-  }
-  if (result.plot_size && !result.plot) return UsageError("--plot-size gilt nur mit --plot");
-  if (result.no_table) {
-    if (!result.summary && !result.plot) {
-      return UsageError("--no-table verlangt --summary oder --plot, sonst bliebe nichts zu tun");
-    }
-    if (result.output || result.output_dir || result.no_clobber) {
-      return UsageError("--no-table schließt --output, --output-dir und --no-clobber aus");
+    } else if (!(arg[1] == '-' ? TakeLongOption(arg, arguments, result)
+                               : TakeShortOptions(arg, arguments, result))) {
+      return UsageError(result.error);
+    } else if (Finished(result)) {
+      return result;
     }
   }
+  if (auto problem = CombinationProblem(result)) return UsageError(std::move(*problem));
   return result;
 }
 
