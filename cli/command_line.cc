@@ -126,67 +126,218 @@ std::optional<Flags> ParseColumns(std::string_view list) {
   }
 }
 
-// The numeric options: each sets one field of the settings.
 // Years of --iso-dates: four digits, and none before a logger could be.
 constexpr std::uint32_t kFirstIsoYear = 1900, kLastIsoYear = 9999;
 
-struct NumberOption {
-  std::string_view name;
-  std::uint16_t ConvertSettings::*field;
-  std::uint32_t low, high;
+// What an option's handler gives back: nothing when the value was taken,
+// else what the option expects instead (the message names the option and
+// the value around it).
+using Problem = std::optional<std::string>;
+
+// A handler for a numeric option that sets one field of the settings to a
+// whole number from `low` to `high`.
+template <std::uint16_t ConvertSettings::*field, std::uint32_t low, std::uint32_t high>
+Problem SetNumber(const std::string& value, CommandLine& result) {
+  const auto number = ParseNumber(value, low, high);
+  if (!number) {
+    return "erwartet eine ganze Zahl von " + std::to_string(low) + " bis " + std::to_string(high);
+  }
+  result.overrides.emplace_back([n = *number](ConvertSettings& s) { s.*field = n; });
+  return std::nullopt;
+}
+
+// A handler for a switch of the settings: `flag` becomes `on`.
+template <bool ConvertSettings::*flag, bool on>
+Problem SetFlag(const std::string&, CommandLine& result) {
+  result.overrides.emplace_back([](ConvertSettings& s) { s.*flag = on; });
+  return std::nullopt;
+}
+
+// A handler for a switch of the command line itself.
+template <bool CommandLine::*flag>
+Problem SetCommandLineFlag(const std::string&, CommandLine& result) {
+  result.*flag = true;
+  return std::nullopt;
+}
+
+template <CommandLine::Action action>
+Problem SetAction(const std::string&, CommandLine& result) {
+  result.action = action;
+  return std::nullopt;
+}
+
+Problem SetOutput(const std::string& value, CommandLine& result) {
+  if (value.empty()) return "erwartet einen Dateinamen";
+  result.output = value;
+  return std::nullopt;
+}
+
+Problem SetOutputDir(const std::string& value, CommandLine& result) {
+  if (value.empty()) return "erwartet einen Ordner";
+  result.output_dir = value;
+  return std::nullopt;
+}
+
+Problem SetColumns(const std::string& value, CommandLine& result) {
+  const auto flags = ParseColumns(value);
+  if (!flags) {
+    return "erwartet eine durch Kommas getrennte Auswahl aus "
+           "date,time,seconds,pos,temp,shocks,lum,trans oder none";
+  }
+  result.overrides.emplace_back([f = *flags](ConvertSettings& s) {
+    s.IncludeDate = f[0];
+    s.IncludeTime = f[1];
+    s.IncludeSeconds = f[2];
+    s.IncludePos = f[3];
+    s.IncludeTemp = f[4];
+    s.IncludeShocks = f[5];
+    s.IncludeLum = f[6];
+    s.IncludeTrans = f[7];
+  });
+  return std::nullopt;
+}
+
+Problem SetStart(const std::string& value, CommandLine& result) {
+  const auto start = ParseStart(value);
+  if (!start) return "erwartet „TT.MM HH:MM:SS“, zum Beispiel „05.03 06:00:00“";
+  ConvertSettings checked;
+  start->To(checked);
+  if (auto problem = StartProblem(checked)) return problem;
+  result.overrides.emplace_back([t = *start](ConvertSettings& s) { t.To(s); });
+  return std::nullopt;
+}
+
+Problem SetDecimalSeparator(const std::string& value, CommandLine& result) {
+  if (auto problem = SeparatorProblem(value)) return problem;
+  result.overrides.emplace_back([value](ConvertSettings& s) { s.DecimalSeparator = value; });
+  return std::nullopt;
+}
+
+Problem SetPlot(const std::string& value, CommandLine& result) {
+  if (value.size() <= 4 || !(HasEnding(value, ".png") || IsSvgName(value))) {
+    return "erwartet einen Dateinamen auf .png oder .svg";
+  }
+  if (!kPngCharts && !IsSvgName(value)) {
+    return "PNG-Grafiken gibt es in dieser Ausgabe von tessellog-convert nicht, nur .svg";
+  }
+  result.plot = value;
+  return std::nullopt;
+}
+
+Problem SetPlotSize(const std::string& value, CommandLine& result) {
+  const auto size = ParseSize(value);
+  if (!size || size->first < kMinChartWidth || size->first > kMaxChartWidth ||
+      size->second < kMinChartHeight || size->second > kMaxChartHeight) {
+    return "erwartet BREITExHÖHE in Pixeln, " + std::to_string(kMinChartWidth) + "x" +
+           std::to_string(kMinChartHeight) + " bis " + std::to_string(kMaxChartWidth) + "x" +
+           std::to_string(kMaxChartHeight);
+  }
+  result.plot_size = CommandLine::Size{size->first, size->second};
+  return std::nullopt;
+}
+
+using S = ConvertSettings;
+using C = CommandLine;
+
+// Every option, in the order of --help, with the heading of its group in
+// --help before the first of a group. --reduce stays within the four
+// digits the window takes, so that a row never steps a day or more (the
+// log's clock turns the date once per row); 0 would give every row the
+// start time.
+constexpr Option kOptions[] = {
+    {"output", 'o', "DATEI", &SetOutput,
+     "Name der Tabelle, nur mit einer LOGDATEI;\n"
+     "\"-\" schreibt sie auf die Standardausgabe\n"
+     "(Vorgabe: Name der LOGDATEI mit der Endung .txt);\n"
+     "DATEI auf .xlsx schreibt eine Excel-Arbeitsmappe:\n"
+     "Datum und Uhrzeit als Datumszellen mit dem Jahr\n"
+     "von --iso-dates, sonst dem Jahr des Starts\n"
+     "(dieses Jahr), zum Jahreswechsel weitergezählt;\n"
+     "Zahlen mit dem Dezimaltrennzeichen der\n"
+     "Tabellenkalkulation (--decimal-separator gilt\n"
+     "dort nur für die Übersicht)",
+     "Dateien:\n"
+     "  LOGDATEI \"-\"                 liest den Log von der Standardeingabe (mit -o)"},
+    {"output-dir", 0, "ORDNER", &SetOutputDir, "jede Tabelle in den Ordner ORDNER schreiben"},
+    {"no-clobber", 'n', "", &SetCommandLineFlag<&C::no_clobber>,
+     "Logdateien überspringen, deren Tabelle es schon gibt"},
+    {"saved", 0, "", &SetCommandLineFlag<&C::saved>,
+     "alle Einstellungen, wie das Fenster sie zuletzt\n"
+     "gespeichert hat; die übrigen Optionen ändern\n"
+     "davon einzelne Werte",
+     "Einstellungen (Vorgaben in Klammern):"},
+    {"columns", 0, "LISTE", &SetColumns,
+     "Spalten, durch Kommas getrennt: date (Datum),\n"
+     "time (Uhrzeit), seconds (Sekunden), pos (Lage),\n"
+     "temp (Temperatur), shocks (Erschütterungen),\n"
+     "lum (Helligkeit), trans (Transport-Info);\n"
+     "oder none (keine)"},
+    {"16bit-temp", 0, "", &SetFlag<&S::Use16BitTemp, true>,
+     "5-Byte-Sätze mit 16-Bit-Temperatur (Vorgabe)"},
+    {"8bit-temp", 0, "", &SetFlag<&S::Use16BitTemp, false>, "4-Byte-Sätze mit 8-Bit-Temperatur"},
+    {"correct-lum", 0, "", &SetFlag<&S::CorrectLum, true>,
+     "Helligkeitswerte korrigieren (Vorgabe)"},
+    {"no-correct-lum", 0, "", &SetFlag<&S::CorrectLum, false>,
+     "Helligkeit nur mit dem Faktor malnehmen"},
+    {"reduce", 0, "N", &SetNumber<&S::ReduceData, 1, 9999>,
+     "jeden N-ten Satz verwenden, 1 bis 9999 (1)"},
+    {"max-shocks", 0, "N", &SetNumber<&S::MaxShocks, 0, 65535>,
+     "Erschütterungen über N als N schreiben (1023)"},
+    {"transport-delay", 0, "N", &SetNumber<&S::TransportDelay, 0, 65535>,
+     "Mindestdauer eines Transports in Sekunden (60)"},
+    {"transport-threshold", 0, "N", &SetNumber<&S::TransportThreshold, 0, 65535>,
+     "Erschütterung, ab der transportiert wird (1)"},
+    {"transport-max", 0, "N", &SetNumber<&S::TransportMax, 0, 65535>,
+     "Wert der Spalte Trans während eines Transports (255)"},
+    {"stretch-lum", 0, "N", &SetNumber<&S::StretchLum, 0, 65535>, "Helligkeitsfaktor (1)"},
+    {"stretch-temp", 0, "N", &SetNumber<&S::StretchTemp, 0, 65535>, "Temperaturfaktor (1)"},
+    {"start", 0, "\"TT.MM HH:MM:SS\"", &SetStart,
+     "Datum und Uhrzeit des ersten Satzes (jetzt,\n"
+     "mit --saved die gespeicherten)"},
+    {"decimal-separator", 0, "Z", &SetDecimalSeparator,
+     "Dezimaltrennzeichen der Temperaturen (\",\"): ein\n"
+     "sichtbares Zeichen, keine Ziffer"},
+    {"iso-dates", 0, "JAHR", &SetNumber<&S::IsoYear, kFirstIsoYear, kLastIsoYear>,
+     "Datum und Uhrzeit als 2026-03-05 06:00:00 (ISO 8601)\n"
+     "mit JAHR für den ersten Satz, 1900 bis 9999: so\n"
+     "erkennt eine Tabellenkalkulation sie als Datum\n"
+     "und Uhrzeit; Sekunden nur mit der Uhrzeit"},
+    {"summary", 0, "", &SetCommandLineFlag<&C::summary>,
+     "je Logdatei eine Übersicht ausgeben: Sätze,\n"
+     "Zeitraum, Temperatur, Erschütterungen, Transport,\n"
+     "Helligkeit (auf die Standardausgabe, bei -o - auf\n"
+     "die Standardfehlerausgabe)",
+     "Übersicht und Grafik:"},
+    {"plot", 0, "DATEI", &SetPlot,
+     "die Fahrt als Grafik zeichnen, DATEI auf .png\n"
+     "oder .svg, nur mit einer LOGDATEI; gezeigt werden\n"
+     "die gewählten Spalten temp, shocks, lum und trans"},
+    {"plot-size", 0, "BxH", &SetPlotSize, "Größe der Grafik in Pixeln (1200x600)"},
+    {"no-table", 0, "", &SetCommandLineFlag<&C::no_table>,
+     "keine Tabelle schreiben, nur --summary und --plot"},
+    {"quiet", 'q', "", &SetCommandLineFlag<&C::quiet>, "keine Fortschrittsanzeige", "Sonstiges:"},
+    {"help", 'h', "", &SetAction<Action::kHelp>, "diese Hilfe zeigen"},
+    {"version", 0, "", &SetAction<Action::kVersion>, "die Version zeigen"},
 };
 
-// --reduce stays within the four digits the window takes, so that a row
-// never steps a day or more (the log's clock turns the date once per row);
-// 0 would give every row the start time.
-constexpr NumberOption kNumberOptions[] = {
-    {"reduce", &ConvertSettings::ReduceData, 1, 9999},
-    {"iso-dates", &ConvertSettings::IsoYear, kFirstIsoYear, kLastIsoYear},
-    {"max-shocks", &ConvertSettings::MaxShocks, 0, 65535},
-    {"transport-delay", &ConvertSettings::TransportDelay, 0, 65535},
-    {"transport-threshold", &ConvertSettings::TransportThreshold, 0, 65535},
-    {"transport-max", &ConvertSettings::TransportMax, 0, 65535},
-    {"stretch-lum", &ConvertSettings::StretchLum, 0, 65535},
-    {"stretch-temp", &ConvertSettings::StretchTemp, 0, 65535},
-};
+// Every option has its handler: one listed without would be ignored.
+static_assert([] {
+  for (const Option& option : kOptions) {
+    if (option.apply == nullptr) return false;
+  }
+  return true;
+}());
 
-struct KnownOption {
-  std::string_view name;  // long name without "--"
-  bool takes_value;
-};
-
-constexpr KnownOption kOptions[] = {
-    {"output", true},
-    {"output-dir", true},
-    {"no-clobber", false},
-    {"saved", false},
-    {"columns", true},
-    {"correct-lum", false},
-    {"no-correct-lum", false},
-    {"8bit-temp", false},
-    {"16bit-temp", false},
-    {"reduce", true},
-    {"max-shocks", true},
-    {"transport-delay", true},
-    {"transport-threshold", true},
-    {"transport-max", true},
-    {"stretch-lum", true},
-    {"stretch-temp", true},
-    {"start", true},
-    {"decimal-separator", true},
-    {"iso-dates", true},
-    {"summary", false},
-    {"plot", true},
-    {"plot-size", true},
-    {"no-table", false},
-    {"quiet", false},
-    {"help", false},
-    {"version", false},
-};
-
-const KnownOption* FindOption(std::string_view name) {
-  for (const KnownOption& option : kOptions) {
+const Option* FindOption(std::string_view name) {
+  for (const Option& option : kOptions) {
     if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+const Option* FindShortOption(char short_name) {
+  for (const Option& option : kOptions) {
+    if (option.short_name != 0 && option.short_name == short_name) return &option;
   }
   return nullptr;
 }
@@ -195,7 +346,7 @@ const KnownOption* FindOption(std::string_view name) {
 // abbreviation that begins exactly one option's name. For an ambiguous
 // abbreviation, `option` is null and `candidates` lists what it begins.
 struct OptionMatch {
-  const KnownOption* option = nullptr;
+  const Option* option = nullptr;
   std::string candidates;
 };
 
@@ -204,8 +355,8 @@ OptionMatch FindLongOption(std::string_view name) {
   match.option = FindOption(name);
   if (match.option != nullptr || name.empty()) return match;
   int found = 0;
-  const KnownOption* last = nullptr;
-  for (const KnownOption& option : kOptions) {
+  const Option* last = nullptr;
+  for (const Option& option : kOptions) {
     if (option.name.substr(0, name.size()) != name) continue;
     if (!match.candidates.empty()) match.candidates += ", ";
     match.candidates += "--" + std::string(option.name);
@@ -216,113 +367,14 @@ OptionMatch FindLongOption(std::string_view name) {
   return match;
 }
 
-// The long name of a short option, or empty.
-std::string_view LongName(char short_name) {
-  switch (short_name) {
-    case 'o':
-      return "output";
-    case 'n':
-      return "no-clobber";
-    case 'q':
-      return "quiet";
-    case 'h':
-      return "help";
-    default:
-      return {};
-  }
-}
-
 // Applies one option; returns false with `result.error` set when the value
 // is malformed.
-bool Apply(std::string_view name, const std::string& value, CommandLine& result) {
-  const auto bad_value = [&](const std::string& expected) {
-    result.error =
-        "ungültiger Wert " + Quoted(value) + " für --" + std::string(name) + ": " + expected;
-    return false;
-  };
-  const auto set = [&](auto change) { result.overrides.emplace_back(std::move(change)); };
-  for (const NumberOption& option : kNumberOptions) {
-    if (name != option.name) continue;
-    const auto number = ParseNumber(value, option.low, option.high);
-    if (!number) {
-      return bad_value("erwartet eine ganze Zahl von " + std::to_string(option.low) + " bis " +
-                       std::to_string(option.high));
-    }
-    set([field = option.field, n = *number](ConvertSettings& s) { s.*field = n; });
-    return true;
-  }
-  if (name == "output") {
-    if (value.empty()) return bad_value("erwartet einen Dateinamen");
-    result.output = value;
-  } else if (name == "output-dir") {
-    if (value.empty()) return bad_value("erwartet einen Ordner");
-    result.output_dir = value;
-  } else if (name == "no-clobber") {
-    result.no_clobber = true;
-  } else if (name == "saved") {
-    result.saved = true;
-  } else if (name == "columns") {
-    const auto flags = ParseColumns(value);
-    if (!flags) {
-      return bad_value(
-          "erwartet eine durch Kommas getrennte Auswahl aus "
-          "date,time,seconds,pos,temp,shocks,lum,trans oder none");
-    }
-    set([f = *flags](ConvertSettings& s) {
-      s.IncludeDate = f[0];
-      s.IncludeTime = f[1];
-      s.IncludeSeconds = f[2];
-      s.IncludePos = f[3];
-      s.IncludeTemp = f[4];
-      s.IncludeShocks = f[5];
-      s.IncludeLum = f[6];
-      s.IncludeTrans = f[7];
-    });
-  } else if (name == "correct-lum" || name == "no-correct-lum") {
-    set([on = name == "correct-lum"](ConvertSettings& s) { s.CorrectLum = on; });
-  } else if (name == "8bit-temp" || name == "16bit-temp") {
-    set([on = name == "16bit-temp"](ConvertSettings& s) { s.Use16BitTemp = on; });
-  } else if (name == "start") {
-    const auto start = ParseStart(value);
-    if (!start) return bad_value("erwartet „TT.MM HH:MM:SS“, zum Beispiel „05.03 06:00:00“");
-    ConvertSettings checked;
-    start->To(checked);
-    if (const auto problem = StartProblem(checked)) return bad_value(*problem);
-    set([t = *start](ConvertSettings& s) { t.To(s); });
-  } else if (name == "summary") {
-    result.summary = true;
-  } else if (name == "plot") {
-    if (value.size() <= 4 || !(HasEnding(value, ".png") || IsSvgName(value))) {
-      return bad_value("erwartet einen Dateinamen auf .png oder .svg");
-    }
-    if (!kPngCharts && !IsSvgName(value)) {
-      return bad_value(
-          "PNG-Grafiken gibt es in dieser Ausgabe von tessellog-convert nicht, "
-          "nur .svg");
-    }
-    result.plot = value;
-  } else if (name == "plot-size") {
-    const auto size = ParseSize(value);
-    if (!size || size->first < kMinChartWidth || size->first > kMaxChartWidth ||
-        size->second < kMinChartHeight || size->second > kMaxChartHeight) {
-      return bad_value("erwartet BREITExHÖHE in Pixeln, " + std::to_string(kMinChartWidth) + "x" +
-                       std::to_string(kMinChartHeight) + " bis " + std::to_string(kMaxChartWidth) +
-                       "x" + std::to_string(kMaxChartHeight));
-    }
-    result.plot_size = CommandLine::Size{size->first, size->second};
-  } else if (name == "no-table") {
-    result.no_table = true;
-  } else if (name == "decimal-separator") {
-    if (const auto problem = SeparatorProblem(value)) return bad_value(*problem);
-    set([value](ConvertSettings& s) { s.DecimalSeparator = value; });
-  } else if (name == "quiet") {
-    result.quiet = true;
-  } else if (name == "help") {
-    result.action = Action::kHelp;
-  } else if (name == "version") {
-    result.action = Action::kVersion;
-  }
-  return true;
+bool Apply(const Option& option, const std::string& value, CommandLine& result) {
+  const Problem problem = option.apply(value, result);
+  if (!problem) return true;
+  result.error =
+      "ungültiger Wert " + Quoted(value) + " für --" + std::string(option.name) + ": " + *problem;
+  return false;
 }
 
 CommandLine UsageError(std::string message) {
@@ -369,6 +421,10 @@ std::optional<std::string> StartProblem(const ConvertSettings& s) {
   return std::nullopt;
 }
 
+std::span<const Option> Options() {
+  return kOptions;
+}
+
 bool IsSvgName(std::string_view name) {
   return HasEnding(name, ".svg");
 }
@@ -413,89 +469,124 @@ std::optional<std::string> SeparatorProblem(std::string_view separator) {
   return why;
 }
 
+namespace {
+
+// The arguments of a command line, taken one after the other.
+class ArgumentReader {
+ public:
+  explicit ArgumentReader(const std::vector<std::string>& args) : args_(args) {}
+
+  bool AtEnd() const { return next_ >= args_.size(); }
+  const std::string& Take() { return args_[next_++]; }
+
+ private:
+  const std::vector<std::string>& args_;
+  std::size_t next_ = 0;
+};
+
+// Takes one option, `shown` as the user wrote it, with the value given in
+// the same argument if any; a value it needs and lacks is the next
+// argument. False with `result.error` set when it cannot be taken.
+bool TakeOption(const Option& option, std::optional<std::string> value, const std::string& shown,
+                ArgumentReader& arguments, CommandLine& result) {
+  if (option.TakesValue() && !value) {
+    if (arguments.AtEnd()) {
+      result.error = "Option " + Quoted(shown) + " braucht einen Wert";
+      return false;
+    }
+    value = arguments.Take();
+  } else if (!option.TakesValue() && value) {
+    result.error = "Option " + Quoted(shown) + " nimmt keinen Wert";
+    return false;
+  }
+  return Apply(option, value.value_or(""), result);
+}
+
+// "--name", "--name=value" or an abbreviation of the name.
+bool TakeLongOption(const std::string& arg, ArgumentReader& arguments, CommandLine& result) {
+  std::string_view name = std::string_view(arg).substr(2);
+  std::optional<std::string> value;
+  const std::size_t equals = name.find('=');
+  if (equals != std::string_view::npos) {
+    value = std::string(name.substr(equals + 1));
+    name = name.substr(0, equals);
+  }
+  const std::string shown = arg.substr(0, arg.find('='));
+  const OptionMatch match = FindLongOption(name);
+  if (match.option == nullptr && match.candidates.empty()) {
+    result.error = "unbekannte Option " + Quoted(shown);
+    return false;
+  }
+  if (match.option == nullptr) {
+    result.error = "mehrdeutige Option " + Quoted(shown) + " (möglich: " + match.candidates + ")";
+    return false;
+  }
+  return TakeOption(*match.option, std::move(value), shown, arguments, result);
+}
+
+bool Finished(const CommandLine& result) {
+  return result.action == CommandLine::Action::kHelp ||
+         result.action == CommandLine::Action::kVersion;
+}
+
+// Short options, which may be bundled ("-qn"); one that takes a value
+// takes the rest of the argument ("-ofile", "-qofile") or the next one.
+bool TakeShortOptions(const std::string& arg, ArgumentReader& arguments, CommandLine& result) {
+  for (std::size_t at = 1; at < arg.size(); ++at) {
+    const std::string shown = std::string("-") + arg[at];
+    const Option* option = FindShortOption(arg[at]);
+    if (option == nullptr) {
+      result.error = "unbekannte Option " + Quoted(shown);
+      return false;
+    }
+    std::optional<std::string> value;
+    if (option->TakesValue() && at + 1 < arg.size()) value = arg.substr(at + 1);
+    if (!TakeOption(*option, std::move(value), shown, arguments, result)) return false;
+    if (option->TakesValue() || Finished(result)) break;
+  }
+  return true;
+}
+
+// What the options say together, once all are taken: the message of the
+// first combination that makes no sense, or nothing.
+std::optional<std::string> CombinationProblem(const CommandLine& result) {
+  if (result.logs.empty()) return "keine LOGDATEI angegeben";
+  if (result.output && result.output_dir) return "--output und --output-dir schließen einander aus";
+  if (result.output && result.logs.size() != 1) return "--output verlangt genau eine LOGDATEI";
+  if (result.plot && result.logs.size() != 1) return "--plot verlangt genau eine LOGDATEI";
+  if (result.plot_size && !result.plot) return "--plot-size gilt nur mit --plot";
+  if (result.no_table) {
+    if (!result.summary && !result.plot) {
+      return "--no-table verlangt --summary oder --plot, sonst bliebe nichts zu tun";
+    }
+    if (result.output || result.output_dir || result.no_clobber) {
+      return "--no-table schließt --output, --output-dir und --no-clobber aus";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine result;
+  ArgumentReader arguments(args);
   bool options_ended = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
+  while (!arguments.AtEnd()) {
+    const std::string& arg = arguments.Take();
     // "-" alone is a name: standard input as a log.
     if (options_ended || arg.size() < 2 || arg[0] != '-') {
       result.logs.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
+    } else if (arg == "--") {
       options_ended = true;
-      continue;
-    }
-    // One option, with the value given in the same argument if any; a
-    // value it needs and lacks is the next argument.
-    const auto take = [&](const KnownOption& option, std::optional<std::string> value,
-                          const std::string& shown) {
-      if (option.takes_value && !value) {
-        if (i + 1 >= args.size()) {
-          result.error = "Option " + Quoted(shown) + " braucht einen Wert";
-          return false;
-        }
-        value = args[++i];
-      } else if (!option.takes_value && value) {
-        result.error = "Option " + Quoted(shown) + " nimmt keinen Wert";
-        return false;
-      }
-      return Apply(option.name, value.value_or(""), result);
-    };
-    if (arg[1] == '-') {
-      std::string_view name = std::string_view(arg).substr(2);
-      std::optional<std::string> value;
-      const std::size_t equals = name.find('=');
-      if (equals != std::string_view::npos) {
-        value = std::string(name.substr(equals + 1));
-        name = name.substr(0, equals);
-      }
-      const std::string shown = arg.substr(0, arg.find('='));
-      const OptionMatch match = FindLongOption(name);
-      if (match.option == nullptr && match.candidates.empty()) {
-        return UsageError("unbekannte Option " + Quoted(shown));
-      }
-      if (match.option == nullptr) {
-        return UsageError("mehrdeutige Option " + Quoted(shown) + " (möglich: " + match.candidates +
-                          ")");
-      }
-      if (!take(*match.option, std::move(value), shown)) return UsageError(result.error);
-    } else {
-      // Short options may be bundled ("-qn"); one that takes a value takes
-      // the rest of the argument ("-ofile", "-qofile") or the next one.
-      for (std::size_t at = 1; at < arg.size(); ++at) {
-        const std::string shown = std::string("-") + arg[at];
-        const KnownOption* option = FindOption(LongName(arg[at]));
-        if (option == nullptr) return UsageError("unbekannte Option " + Quoted(shown));
-        std::optional<std::string> value;
-        if (option->takes_value && at + 1 < arg.size()) value = arg.substr(at + 1);
-        if (!take(*option, std::move(value), shown)) return UsageError(result.error);
-        if (option->takes_value) break;
-        if (result.action == Action::kHelp || result.action == Action::kVersion) return result;
-      }
-    }
-    if (result.action == Action::kHelp || result.action == Action::kVersion) return result;
-  }
-  if (result.logs.empty()) return UsageError("keine LOGDATEI angegeben");
-  if (result.output && result.output_dir) {
-    return UsageError("--output und --output-dir schließen einander aus");
-  }
-  if (result.output && result.logs.size() != 1) {
-    return UsageError("--output verlangt genau eine LOGDATEI");
-  }
-  if (result.plot && result.logs.size() != 1) {
-    return UsageError("--plot verlangt genau eine LOGDATEI");
-  }
-  if (result.plot_size && !result.plot) return UsageError("--plot-size gilt nur mit --plot");
-  if (result.no_table) {
-    if (!result.summary && !result.plot) {
-      return UsageError("--no-table verlangt --summary oder --plot, sonst bliebe nichts zu tun");
-    }
-    if (result.output || result.output_dir || result.no_clobber) {
-      return UsageError("--no-table schließt --output, --output-dir und --no-clobber aus");
+    } else if (!(arg[1] == '-' ? TakeLongOption(arg, arguments, result)
+                               : TakeShortOptions(arg, arguments, result))) {
+      return UsageError(result.error);
+    } else if (Finished(result)) {
+      return result;
     }
   }
+  if (auto problem = CombinationProblem(result)) return UsageError(std::move(*problem));
   return result;
 }
 

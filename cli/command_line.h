@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,27 @@ struct CommandLine {
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// One option of the converter. The parser and --help come from the table of
+// all of them, Options(); the manual pages are checked against --help.
+struct Option {
+  std::string_view name;   // the long name, without "--"
+  char short_name = 0;     // 0: none
+  std::string_view value;  // the value's name in --help; empty: the option takes none
+  // Takes the option's value (empty for an option without one) into the
+  // command line: nothing when it was taken, else what the option expects
+  // instead. Every option has one; an option without would be ignored.
+  std::optional<std::string> (*apply)(const std::string& value, CommandLine& result) = nullptr;
+  std::string_view help;  // its lines in --help, "\n" between them
+  // The heading in --help of the group that this option begins, and any
+  // lines under the heading before the first option; empty within a group.
+  std::string_view heading = {};
+
+  constexpr bool TakesValue() const { return !value.empty(); }
+};
+
+// Every option, in the order of --help.
+std::span<const Option> Options();
 
 // The base without --saved: the window as it stands once a log has been
 // chosen in it (every column, 16-bit temperatures, the form's parameters),

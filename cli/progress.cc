@@ -57,12 +57,12 @@ void ProgressReporter::ShowError(const std::string& text) {
   Note(text);
 }
 
-void ProgressReporter::ShowOpenError(const std::string& text, int error_number) {
-  if (error_number == 0) return ShowError(text);
-  std::string_view window_text = text;
-  if (window_text.ends_with('!')) window_text.remove_suffix(1);
-  ShowError(std::string(window_text) + ": " +
-            cause_(error_number, text == "Ausgabedatei kann nicht erstellt werden!"));
+void ProgressReporter::ShowOpenError(OpenFailure failure, int error_number) {
+  std::string_view text = OpenFailureText(failure);
+  if (error_number == 0) return ShowError(std::string(text));
+  // The window's text names no cause; here the cause follows it.
+  if (text.ends_with('!')) text.remove_suffix(1);
+  ShowError(std::string(text) + ": " + cause_(error_number, failure == OpenFailure::kOutput));
 }
 
 void ProgressReporter::ReportFailure(const std::string& message) {

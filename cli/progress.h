@@ -31,7 +31,7 @@ class ProgressReporter : public ConvertReporter {
   // Prints "tessellog-convert: LOG: TEXT" and marks the run as failed.
   void ShowError(const std::string& text) override;
   // The window's text with the cause in place of its "!".
-  void ShowOpenError(const std::string& text, int error_number) override;
+  void ShowOpenError(OpenFailure failure, int error_number) override;
   // Prints an error that left the run, with the full stop of an error box.
   void ReportFailure(const std::string& message);
   // Prints "tessellog-convert: LOG: TEXT" without failing the run.

@@ -51,8 +51,8 @@ class StartedWindow final : public SettingsView {
     if (RunsEnablingRules(box)) CheckEnable();
   }
   void SetDecimalSeparator(const std::string& separator) override { separator_ = separator; }
-  bool Wide() const override { return wide_; }
-  void SetWide(bool wide) override { wide_ = wide; }
+  bool WideFlag() const override { return wide_; }
+  void SetWideFlag(bool wide) override { wide_ = wide; }
 
  private:
   static std::size_t Index(TextField field) { return static_cast<std::size_t>(field); }

@@ -241,15 +241,26 @@ constexpr auto kWriteTable =
 
 }  // namespace
 
-void ReportForeseenFailure(ConvertReporter& reporter, const char* message, int error_number) {
-  reporter.ShowStatus("Ein Fehler ist aufgetreten.");
-  reporter.ShowOpenError(message, error_number);
+const char* OpenFailureText(OpenFailure failure) {
+  switch (failure) {
+    case OpenFailure::kLog:
+      return "Logdatei kann nicht geöffnet werden!";
+    case OpenFailure::kOutput:
+      break;
+  }
+  return "Ausgabedatei kann nicht erstellt werden!";
+}
+
+void ReportForeseenFailure(ConvertReporter& reporter, OpenFailure failure, int error_number) {
+  reporter.ShowStatus(std::string(kFailureStatus));
+  reporter.ShowOpenError(failure, error_number);
 }
 
 std::string ProgressText(std::uint64_t passes) {
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, passes).ptr;
-  std::string text = "Auswertung läuft... (Zeile ";
+  std::string text(kRunningStatus);
+  text += " (Zeile ";
   text.append(digits, end).push_back(')');
   return text;
 }
@@ -258,8 +269,8 @@ void ConvertReporter::ShowProgress(std::uint64_t passes) {
   ShowStatus(ProgressText(passes));
 }
 
-void ConvertReporter::ShowOpenError(const std::string& text, int /*error_number*/) {
-  ShowError(text);
+void ConvertReporter::ShowOpenError(OpenFailure failure, int /*error_number*/) {
+  ShowError(OpenFailureText(failure));
 }
 
 void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
@@ -278,14 +289,14 @@ void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
   if (log_file.IsOpen()) {
     log.Adopt(std::move(log_file), record_size);
   } else if (const int error = log.Open(settings.InFile, record_size, files)) {
-    ReportForeseenFailure(reporter, "Logdatei kann nicht geöffnet werden!", error);
+    ReportForeseenFailure(reporter, OpenFailure::kLog, error);
     return;
   }
   if (!table.IsOpen()) {
     const int error =
         settings.Outfile.empty() ? 0 : table.Create(settings.Outfile, log.Handle(), files);
     if (!table.IsOpen()) {
-      ReportForeseenFailure(reporter, "Ausgabedatei kann nicht erstellt werden!", error);
+      ReportForeseenFailure(reporter, OpenFailure::kOutput, error);
       return;
     }
   }

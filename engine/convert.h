@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "convert_settings.h"
 #include "file.h"
@@ -10,6 +11,19 @@
 #include "log_record.h"
 
 namespace tessellog {
+
+// The status texts of a run as it begins, and after a failure.
+inline constexpr std::string_view kRunningStatus = "Auswertung läuft...";
+inline constexpr std::string_view kFailureStatus = "Ein Fehler ist aufgetreten.";
+
+// The two failures that a run foresees, before anything is written: the log
+// cannot be opened, the output cannot be created.
+enum class OpenFailure { kLog, kOutput };
+
+// The window's text of each: "Logdatei kann nicht geöffnet werden!" and
+// "Ausgabedatei kann nicht erstellt werden!". The only place that spells
+// them.
+const char* OpenFailureText(OpenFailure failure);
 
 // How a run talks to the user. Both calls come on the caller's thread.
 class ConvertReporter {
@@ -23,12 +37,11 @@ class ConvertReporter {
   virtual void ShowProgress(std::uint64_t passes);
   // Shows a modal error box titled "Fehler"; returns when it is closed.
   virtual void ShowError(const std::string& text) = 0;
-  // The two foreseen failures: `text` is "Logdatei kann nicht geöffnet
-  // werden!" or "Ausgabedatei kann nicht erstellt werden!", `error_number`
-  // the system's reason behind it (0 when there is none, as for an empty
-  // output name). The default shows `text` through ShowError, as the window
-  // does; a reporter that can name the cause overrides it.
-  virtual void ShowOpenError(const std::string& text, int error_number);
+  // One of the two foreseen failures, with `error_number` the system's
+  // reason behind it (0 when there is none, as for an empty output name).
+  // The default shows OpenFailureText(failure) through ShowError, as the
+  // window does; a reporter that can name the cause overrides it.
+  virtual void ShowOpenError(OpenFailure failure, int error_number);
 };
 
 // Sees every row of a run as the table gets it: the record it shows, the
@@ -43,8 +56,8 @@ class RowObserver {
 };
 
 // How a run reports one of its two foreseen failures: the status "Ein
-// Fehler ist aufgetreten.", then `message` through ShowOpenError.
-void ReportForeseenFailure(ConvertReporter& reporter, const char* message, int error_number);
+// Fehler ist aufgetreten.", then the failure through ShowOpenError.
+void ReportForeseenFailure(ConvertReporter& reporter, OpenFailure failure, int error_number);
 
 // The status text of a run after `passes` passes:
 // "Auswertung läuft... (Zeile <passes>)".

@@ -41,8 +41,8 @@ FileHandle FromHandle(HANDLE handle) {
   return reinterpret_cast<FileHandle>(handle);
 }
 
-// The UTF-16 form of a UTF-8 name; false for text that is not UTF-8 or
-// holds a zero character, neither of which names a file.
+}  // namespace
+
 bool WideName(const std::string& name, std::wstring& wide) {
   if (name.find('\0') != std::string::npos || name.size() > 0x7FFFFFFF) return false;
   const int size = static_cast<int>(name.size());
@@ -53,6 +53,21 @@ bool WideName(const std::string& name, std::wstring& wide) {
   return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), size, wide.data(),
                              length) == length;
 }
+
+bool Utf8Name(const std::wstring& wide, std::string& name) {
+  if (wide.size() > 0x7FFFFFFF) return false;
+  const int size = static_cast<int>(wide.size());
+  name.clear();
+  if (size == 0) return true;
+  const int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), size, nullptr,
+                                         0, nullptr, nullptr);
+  if (length <= 0) return false;
+  name.assign(static_cast<std::size_t>(length), '\0');
+  return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), size, name.data(), length,
+                             nullptr, nullptr) == length;
+}
+
+namespace {
 
 int OpenRaw(const std::string& name, DWORD access, DWORD disposition, DWORD flags, File& opened) {
   if (name.empty()) return ERROR_FILE_NOT_FOUND;

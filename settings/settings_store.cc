@@ -96,7 +96,7 @@ long WriteSetting(OpenKey& key, const StoredSetting& setting, const SettingsView
     case Target::kCheck:
       return WriteDword(key, setting.name, view.Checked(setting.box) ? 1 : 0);
     case Target::kWide:
-      return WriteDword(key, setting.name, view.Wide() ? 1 : 0);
+      return WriteDword(key, setting.name, view.WideFlag() ? 1 : 0);
   }
   return kKeyInvalidParameter;
 }
@@ -174,7 +174,7 @@ void LoadSetting(OpenKey& key, const StoredSetting& setting, SettingsView& view)
       view.SetChecked(setting.box, ReadDword(key, setting.name) != 0);
       return;
     case Target::kWide:
-      view.SetWide(ReadDword(key, setting.name) != 0);
+      view.SetWideFlag(ReadDword(key, setting.name) != 0);
       return;
   }
 }

@@ -25,8 +25,8 @@ class SettingsView : public ParameterView {
 
   // The program-wide variables without a control.
   virtual void SetDecimalSeparator(const std::string& separator) = 0;
-  virtual bool Wide() const = 0;
-  virtual void SetWide(bool wide) = 0;
+  virtual bool WideFlag() const = 0;
+  virtual void SetWideFlag(bool wide) = 0;
 };
 
 }  // namespace tessellog

@@ -55,8 +55,8 @@ class FakeSettingsView : public SettingsView {
   void SetText(TextField field, const std::string& text) override;
   void SetChecked(CheckBox box, bool checked) override;
   void SetDecimalSeparator(const std::string& separator) override { state.separator = separator; }
-  bool Wide() const override { return state.wide; }
-  void SetWide(bool wide) override { state.wide = wide; }
+  bool WideFlag() const override { return state.wide; }
+  void SetWideFlag(bool wide) override { state.wide = wide; }
 
   WindowState state;
   // Each handler run, as "CheckEnable <- control".

@@ -5,7 +5,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "local_files.h"
+#include "names.h"
 
 namespace tessellog {
 
@@ -25,7 +25,7 @@ std::optional<std::string> DroppedLogName(const QMimeData* data) {
   const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
   const std::string name(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 #endif
-  if (!Exists(name) || IsFolder(name)) return std::nullopt;
+  if (!platform::Exists(name) || platform::IsFolder(name)) return std::nullopt;
   return name;
 }
 

@@ -24,25 +24,19 @@
 #include "file_names.h"
 #include "form_layout.h"
 #include "input_blocker.h"
-#include "local_files.h"
 #include "logunit.h"
+#include "names.h"
 #include "workbook.h"
 
 namespace tessellog {
 
 namespace {
 
-const QString kRunningStatus = QStringLiteral("Auswertung läuft...");
-const QString kFailureStatus = QStringLiteral("Ein Fehler ist aufgetreten.");
-// The run's two foreseen failures, as the engine reports them.
-const char* const kLogFailure = "Logdatei kann nicht geöffnet werden!";
-const char* const kOutputFailure = "Ausgabedatei kann nicht erstellt werden!";
-
 // The enabling rules' test on the log-file name. Only a regular file
 // counts: a FIFO, a socket or a device would make a run wait for a writer
 // or never end.
 bool NamesExistingFile(const QString& name) {
-  return IsRegularFile(BytesFromText(name));
+  return platform::IsRegularFile(BytesFromText(name));
 }
 
 // The busy cursor over the window while it lives, the arrow over a message
@@ -337,15 +331,14 @@ void TForm1::RunButtonClick() {
   const bool simple_was_enabled = SimpleRunButton->isEnabled();
   RunButton->setEnabled(false);
   SimpleRunButton->setEnabled(false);
-  progress_shown_.invalidate();
-  ShowStatus(BytesFromText(kRunningStatus));
+  ShowStatus(std::string(kRunningStatus));
   if (isVisible()) repaint();
 
   std::exception_ptr failure;
   try {
     const ConvertSettings settings = ReadParameters(*this);
     if (const char* refusal = RefusedFiles(settings)) {
-      ShowStatus(BytesFromText(kFailureStatus));
+      ShowStatus(std::string(kFailureStatus));
       BusyCursor::Pause([this, refusal] { ShowError(refusal); });
     } else {
       ConvertOnWorker(settings);
@@ -408,8 +401,9 @@ void TForm1::ConvertOnWorker(const ConvertSettings& settings) {
 // that cannot be opened and an output that cannot be created. Returns the
 // text, or nullptr when the run may go ahead.
 const char* TForm1::RefusedFiles(const ConvertSettings& settings) const {
-  if (!IsRegularFile(settings.InFile)) return kLogFailure;
-  if (Exists(settings.Outfile) && !IsRegularFile(settings.Outfile)) return kOutputFailure;
+  if (!platform::IsRegularFile(settings.InFile)) return OpenFailureText(OpenFailure::kLog);
+  if (platform::Exists(settings.Outfile) && !platform::IsRegularFile(settings.Outfile))
+    return OpenFailureText(OpenFailure::kOutput);
   return nullptr;
 }
 

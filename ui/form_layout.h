@@ -68,7 +68,7 @@ inline constexpr bool kLowerCaseFileNames = false;
 #endif
 
 // The status line while no run is going on, and when the window is built.
-inline constexpr const char* kIdleStatus = "Tessellog 2.2";
+inline constexpr const char* kIdleStatus = "Tessellog " TESSELLOG_VERSION;
 
 // The fields and boxes under their names in form_fields.h, indexed by those
 // enums.

@@ -18,7 +18,7 @@
 #include "file_names.h"
 #include "form_layout.h"
 #include "input_blocker.h"
-#include "local_files.h"
+#include "names.h"
 #include "pictures.h"
 #include "settings_store.h"
 #include "window_frame.h"
@@ -40,6 +40,10 @@ TForm1::TForm1(Services services)
   assert(services_.store != nullptr && services_.chooser != nullptr && services_.boxes != nullptr);
   if (!services_.clock) services_.clock = [] { return QDateTime::currentDateTime(); };
   if (services_.files == nullptr) services_.files = &platform::SystemFiles();
+  // The program-wide variables as the program starts: a process makes one
+  // window, whose start-up relies on them; a test makes many.
+  logunit::DecimalSeparator.assign(1, ',');
+  logunit::Wide = false;
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(kApplicationTitle);
   setFont(WindowFont());
@@ -119,7 +123,7 @@ void TForm1::InitForm() {
 // made absolute first: the settings keep it, and the next start may come
 // from another folder.
 void TForm1::TakeLogName(const std::string& name) {
-  InFile->SetText(TextFromBytes(AbsoluteName(name)));
+  InFile->SetText(TextFromBytes(platform::AbsoluteName(name)));
   const std::string log = BytesFromText(InFile->text());
   OpenDialog.InitialDir = TextFromBytes(FolderPart(log));
   OpenDialog.FileName = InFile->text();
@@ -148,23 +152,11 @@ void TForm1::LoadSettings() {
 }
 
 // ---------------------------------------------------------------------------
-// ConvertReporter
+// What a run reports
 
-// Painted here and now, so that the text stands on the screen before
-// whatever comes next (an error box, or the end of a short run).
 void TForm1::ShowStatus(const std::string& text) {
   status_label_->setText(TextFromBytes(text));
   if (StatusBar->isVisible()) StatusBar->repaint();
-}
-
-// The row counter comes every 100 records, far more often than a screen
-// shows it. Its text is built, set and painted only when the last one shown
-// is kCounterPaintInterval old, or when it is the run's first; so the
-// window's run costs hardly more than the converter's.
-void TForm1::ShowProgress(std::uint64_t passes) {
-  if (progress_shown_.isValid() && progress_shown_.elapsed() < kCounterPaintInterval) return;
-  ShowStatus(ProgressText(passes));
-  progress_shown_.start();
 }
 
 void TForm1::ShowError(const std::string& text) {
@@ -224,11 +216,11 @@ void TForm1::SetDecimalSeparator(const std::string& separator) {
   logunit::DecimalSeparator = separator;
 }
 
-bool TForm1::Wide() const {
+bool TForm1::WideFlag() const {
   return logunit::Wide;
 }
 
-void TForm1::SetWide(bool wide) {
+void TForm1::SetWideFlag(bool wide) {
   logunit::Wide = wide;
 }
 

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -54,7 +53,7 @@ class TForm1;
 // runs) and cleared when it is destroyed.
 extern TForm1* Form1;
 
-class TForm1 : public QWidget, public SettingsView, public ConvertReporter {
+class TForm1 : public QWidget, public SettingsView {
   Q_OBJECT
  public:
   // What the window relies on from outside; all must outlive the window.
@@ -103,10 +102,12 @@ class TForm1 : public QWidget, public SettingsView, public ConvertReporter {
   // While a run blocks the window's thread, no input reaches the window.
   bool InputBlocked() const;
 
-  // ConvertReporter.
-  void ShowStatus(const std::string& text) override;
-  void ShowProgress(std::uint64_t passes) override;
-  void ShowError(const std::string& text) override;
+  // What a run reports, on the window's thread: a status text (painted at
+  // once, so that it stands before whatever comes next) and an error (the
+  // "Fehler" box). The run's reporter hands both over from its thread, and
+  // the row counter at most every kCounterPaintInterval.
+  void ShowStatus(const std::string& text);
+  void ShowError(const std::string& text);
 
   // SettingsView (and ParameterView).
   std::string Text(TextField field) const override;
@@ -119,8 +120,8 @@ class TForm1 : public QWidget, public SettingsView, public ConvertReporter {
   void SetText(TextField field, const std::string& text) override;
   void SetChecked(CheckBox box, bool checked) override;
   void SetDecimalSeparator(const std::string& separator) override;
-  bool Wide() const override;
-  void SetWide(bool wide) override;
+  bool WideFlag() const override;
+  void SetWideFlag(bool wide) override;
 
   // The status line's text.
   QString StatusText() const;
@@ -128,14 +129,15 @@ class TForm1 : public QWidget, public SettingsView, public ConvertReporter {
   Field* FieldOf(TextField field) const;
   QCheckBox* BoxOf(CheckBox box) const;
 
-  // The controls, named as in the window definition (object names alike).
+  // The controls, named as in the window definition (object names alike);
+  // those whose name does not tell what they are say it here.
   QGroupBox* AuswertenBox;
   QGroupBox* OptionenBox;
   QGroupBox* StartinformationenBox;
   QGroupBox* ParameterBox;
   QStatusBar* StatusBar;
-  Button* RunButton;
-  Button* SimpleRunButton;
+  Button* RunButton;        // "Los geht's" of the standard layout
+  Button* SimpleRunButton;  // the same, of the wide layout
 
   QCheckBox* useDate;
   QCheckBox* useTime;
@@ -148,34 +150,34 @@ class TForm1 : public QWidget, public SettingsView, public ConvertReporter {
   QCheckBox* CorrectLum;
   QCheckBox* Use16BitTemp;
 
-  QLabel* Label10;
-  QLabel* Label11;
+  QLabel* Label10;  // "Datum:", before the day and month fields
+  QLabel* Label11;  // "Uhrzeit:", before the three time fields
   Field* DayEdit;
   Field* MonthEdit;
   Field* HourEdit;
   Field* MinuteEdit;
-  Field* Secondedit;
+  Field* Secondedit;  // the start second (the name's case is the window's own)
 
-  QLabel* Label8;
+  QLabel* Label8;  // "Logdatei:", over InFile
   Field* InFile;
-  Button* FileOpenButton;
-  QLabel* Label9;
+  Button* FileOpenButton;  // shows OpenDialog for InFile
+  QLabel* Label9;          // "Ausgabedatei:", over Outfile
   Field* Outfile;
-  Button* BitBtn1;
+  Button* BitBtn1;  // the output's chooser button: shows SaveDialog for Outfile
   Field* ReduceDataEdit;
-  QLabel* Label2;
+  QLabel* Label2;  // ReduceDataEdit's caption
   Field* MaxShocksEdit;
-  QLabel* Label3;
+  QLabel* Label3;  // MaxShocksEdit's caption
   Field* TransportDelayEdit;
-  QLabel* Label1;
+  QLabel* Label1;  // TransportDelayEdit's caption
   Field* TransportThresholdEdit;
-  QLabel* Label4;
+  QLabel* Label4;  // TransportThresholdEdit's caption
   Field* TransportMaxEdit;
-  QLabel* Label5;
+  QLabel* Label5;  // TransportMaxEdit's caption
   Field* StretchLumEdit;
-  QLabel* Label6;
+  QLabel* Label6;  // StretchLumEdit's caption
   Field* StretchTempEdit;
-  QLabel* Label7;
+  QLabel* Label7;  // StretchTempEdit's caption
 
   FileDialog OpenDialog;
   FileDialog SaveDialog;
@@ -216,7 +218,6 @@ class TForm1 : public QWidget, public SettingsView, public ConvertReporter {
   Services services_;
   QLabel* status_label_;  // the status bar's one text
   int status_height_ = 23;
-  QElapsedTimer progress_shown_;               // since the row counter was last shown
   std::unique_ptr<InputBlocker> input_block_;  // while a run blocks the window
   bool close_asked_ = false;                   // the window was closed during a run
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSocketNotifier>
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
@@ -10,13 +11,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#ifndef _WIN32
-#include <sys/socket.h>
-#include <unistd.h>
-#include <QSocketNotifier>
-#include <csignal>
-#endif
 
 #include "choosers.h"
 #include "file.h"
@@ -26,45 +20,29 @@
 #include "message_boxes.h"
 #include "pictures.h"
 #include "program_arguments.h"
+#include "termination.h"
 
 #ifdef _WIN32
 // After key_store.h: <windows.h> defines REG_SZ and its kin as macros.
 #include "windows_api.h"
 #endif
 
-#ifndef _WIN32
 namespace {
-
-int signal_socket[2] = {-1, -1};
-
-void OnTerminationSignal(int) {
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t ignored = ::write(signal_socket[1], &byte, 1);
-}
 
 // A request to end the program (logout, kill, Ctrl+C in a terminal) ends the
 // message loop as closing the window does, so the settings are saved on the
-// way out instead of being lost with the process. Signals only write a byte;
-// the loop picks it up as soon as the window's thread is free again.
-void EndLoopOnTerminationSignals(QObject* owner) {
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signal_socket) != 0) return;
-  auto* notifier = new QSocketNotifier(signal_socket[0], QSocketNotifier::Read, owner);
-  QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
-    char byte;
-    [[maybe_unused]] const ssize_t ignored = ::read(signal_socket[0], &byte, 1);
+// way out instead of being lost with the process. The loop picks it up as
+// soon as the window's thread is free again.
+void EndLoopOnTerminationRequests(QObject* owner) {
+  const tessellog::platform::FileHandle requests = tessellog::platform::WatchTerminationRequests();
+  if (requests == tessellog::platform::kNoFile) return;
+  auto* notifier =
+      new QSocketNotifier(static_cast<qintptr>(requests), QSocketNotifier::Read, owner);
+  QObject::connect(notifier, &QSocketNotifier::activated, owner, [requests] {
+    tessellog::platform::TakeTerminationRequest(requests);
     QCoreApplication::exit(0);
   });
-  struct sigaction action = {};
-  action.sa_handler = OnTerminationSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal_number, &action, nullptr);
 }
-
-}  // namespace
-#endif
-
-namespace {
 
 #ifdef _WIN32
 UINT previous_code_page = 0;
@@ -225,9 +203,7 @@ int main(int argc, char* argv[]) {
 
   auto form = std::make_unique<tessellog::TForm1>(std::move(services));
   form->show();
-#ifndef _WIN32
-  EndLoopOnTerminationSignals(form.get());
-#endif
+  EndLoopOnTerminationRequests(form.get());
   const int result = QApplication::exec();
   // Hides the window, saves the settings, then the controls go.
   form.reset();

@@ -70,7 +70,7 @@ void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
              platform::FileSystem& /*files*/, int /*start_year*/, platform::File /*log*/,
              RowObserver* /*observer*/) {
   static_cast<void>(settings);
-  reporter.ShowStatus("Ein Fehler ist aufgetreten.");
+  reporter.ShowStatus(std::string(kFailureStatus));
   reporter.ShowError(
       "Ausgabedatei kann nicht erstellt werden: dieses Programm schreibt keine "
       "Excel-Arbeitsmappen (.xlsx), nur Tabellen als Text.");
@@ -483,7 +483,7 @@ void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
   if (!log.IsOpen()) {
     platform::FileHandle handle = platform::kNoFile;
     if (const int error = files.OpenForReading(settings.InFile, handle)) {
-      ReportForeseenFailure(reporter, "Logdatei kann nicht geöffnet werden!", error);
+      ReportForeseenFailure(reporter, OpenFailure::kLog, error);
       return;
     }
     log = platform::File(handle, files);
@@ -494,7 +494,7 @@ void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
     const int error =
         settings.Outfile.empty() ? 0 : files.CreateForWriting(settings.Outfile, log.get(), handle);
     if (handle == platform::kNoFile) {
-      ReportForeseenFailure(reporter, "Ausgabedatei kann nicht erstellt werden!", error);
+      ReportForeseenFailure(reporter, OpenFailure::kOutput, error);
       return;
     }
     output = platform::File(handle, files);

@@ -35,14 +35,14 @@ struct Trip50k {
   Trip trip;
 };
 
-ConvertSettings Wide() {
+ConvertSettings SixteenBit() {
   ConvertSettings s;
   s.Use16BitTemp = true;
   return s;
 }
 
 TEST(Chart, EachPixelColumnShowsTheExtremesOfItsRows) {
-  const Trip50k t(Wide());
+  const Trip50k t(SixteenBit());
   const Drawing drawing = MakeChart(t.trip, 1200, 600, "trip.bin");
   EXPECT_EQ(drawing.width, 1200);
   EXPECT_EQ(drawing.height, 600);
@@ -92,7 +92,7 @@ TEST(Chart, TheSeriesAreThoseOfTheChosenColumns) {
   };
   for (const Case& c : {Case{true, true, true, true}, Case{true, false, false, false},
                         Case{false, true, false, true}, Case{false, false, true, false}}) {
-    ConvertSettings s = Wide();
+    ConvertSettings s = SixteenBit();
     s.IncludeTemp = c.temp;
     s.IncludeLum = c.lum;
     s.IncludeShocks = c.shocks;
@@ -111,7 +111,7 @@ TEST(Chart, TheSeriesAreThoseOfTheChosenColumns) {
 }
 
 TEST(Chart, SvgEscapesTheTitleAndNamesItsGroups) {
-  const Trip50k t(Wide());
+  const Trip50k t(SixteenBit());
   const std::string svg = SvgText(MakeChart(t.trip, 1200, 600, "a&b<c>.bin"));
   EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
   EXPECT_NE(svg.find("width=\"1200\" height=\"600\" viewBox=\"0 0 1200 600\""), std::string::npos);
@@ -196,7 +196,7 @@ TEST(Chart, TimeMarksSitOnRoundValuesOfTheLogsClock) {
 TEST(Chart, TimeLabelsNeverTouchAndThoseAtTheEdgesMakeWay) {
   // A day and a half over the turn of the year, marks every six hours: the
   // labels at both ends would be pushed inwards onto their neighbours.
-  ConvertSettings s = Wide();
+  ConvertSettings s = SixteenBit();
   s.StartMonth = 12;
   s.StartDay = 31;
   s.StartHour = 18;

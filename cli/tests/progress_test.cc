@@ -90,9 +90,9 @@ TEST(Progress, CounterTextsFollowTheSameIntervals) {
 
 TEST(Progress, OpenErrorsNameTheirCause) {
   Harness h(Mode::kQuiet);
-  h.reporter.ShowOpenError("Logdatei kann nicht geöffnet werden!", 2);
-  h.reporter.ShowOpenError("Ausgabedatei kann nicht erstellt werden!", 13);
-  h.reporter.ShowOpenError("Ausgabedatei kann nicht erstellt werden!", 0);
+  h.reporter.ShowOpenError(OpenFailure::kLog, 2);
+  h.reporter.ShowOpenError(OpenFailure::kOutput, 13);
+  h.reporter.ShowOpenError(OpenFailure::kOutput, 0);
   h.reporter.Note("Warnung: etwas");
   EXPECT_EQ(h.written,
             "tessellog-convert: trip.bin: Logdatei kann nicht geöffnet werden: cause 2\n"

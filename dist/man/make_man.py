@@ -148,7 +148,8 @@ def blocks(lines):
 
 
 def convert(source, version):
-    lines = source.split("\n")
+    # The version is the project's; a page says @VERSION@ where it names it.
+    lines = source.replace("@VERSION@", version).split("\n")
     title = TITLE.match(lines[0])
     if not title:
         raise ValueError("the first line must be: # name(section) -- what it does")

@@ -66,8 +66,6 @@ FormTest::~FormTest() {
 
 TForm1& FormTest::Make(const QStringList& arguments) {
   made.reset();
-  logunit::DecimalSeparator = ",";
-  logunit::Wide = false;
   TForm1::Services services;
   services.store = store.get();
   services.chooser = &chooser;

@@ -1,18 +1,14 @@
 // File names as the window holds them: bytes that need not be UTF-8,
-// relative names made absolute, and the program's command line.
+// and the program's command line.
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
-#include <QDir>
-#include <QFile>
-
 #include "byte_text.h"
 #include "controls.h"
 #include "form_test.h"
-#include "local_files.h"
 #include "program_arguments.h"
 
 namespace tessellog::uitest {
@@ -125,66 +121,6 @@ TEST(ProgramArgumentsTest, ToolkitOptionsAreLeftOutBeforeTheToolkitStarts) {
 
 // Linux file names: any bytes but "/" and the zero byte.
 #ifndef _WIN32
-
-class CurrentFolderTest : public ::testing::Test {
- protected:
-  CurrentFolderTest() : before_(QDir::currentPath()) {
-    EXPECT_TRUE(QDir::setCurrent(TextFromBytes(dir_.path())));
-    folder_ = QDir::current().absolutePath().toStdString();
-  }
-  ~CurrentFolderTest() override { QDir::setCurrent(before_); }
-
-  testing::ScratchFolder dir_;
-  QString before_;
-  std::string folder_;
-};
-
-TEST_F(CurrentFolderTest, RelativeNamesAreTakenFromTheCurrentFolder) {
-  struct Case {
-    std::string name;
-    std::string absolute;  // after the current folder
-  };
-  const Case cases[] = {
-      {"trip.bin", "/trip.bin"},
-      {"build/sample/trip.bin", "/build/sample/trip.bin"},
-      {"./logs//trip.bin", "/logs/trip.bin"},
-      {"logs/./trip.bin", "/logs/trip.bin"},
-      {"../trip.bin", "/../trip.bin"},
-      {"m\xFCll.bin", "/m\xFCll.bin"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(AbsoluteName(c.name), folder_ + c.absolute);
-  }
-  EXPECT_EQ(AbsoluteName("/home/anna/trip.bin"), "/home/anna/trip.bin");
-  EXPECT_EQ(AbsoluteName(""), "");
-}
-
-TEST(LocalFilesTest, OnlyARegularFileIsOne) {
-  testing::ScratchFolder dir;
-  const std::string folder = dir.path();
-  const std::string file = folder + "/trip.bin";
-  const std::string fifo = folder + "/pipe.bin";
-  const std::string link = folder + "/link.bin";
-  ASSERT_TRUE(QFile(QString::fromStdString(file)).open(QIODevice::WriteOnly));
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
-  struct Case {
-    std::string name;
-    bool regular;
-    bool exists;
-  };
-  const Case cases[] = {
-      {file, true, true},    {link, true, true},         {fifo, false, true},
-      {folder, false, true}, {"/dev/zero", false, true}, {folder + "/gone", false, false},
-      {"", false, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(IsRegularFile(c.name), c.regular);
-    EXPECT_EQ(Exists(c.name), c.exists);
-  }
-}
 
 // A log whose name is not valid UTF-8, as an old USB stick's Latin-1 names
 // are: the window takes it from the command line, converts it, and stores

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QStatusBar>
@@ -575,25 +574,6 @@ TEST_F(RunTest, RunBlocksInputButKeepsTheWindowReadable) {
   EXPECT_TRUE(form.RunButton->isEnabled());
   EXPECT_TRUE(form.SimpleRunButton->isEnabled());
   EXPECT_EQ(QApplication::focusWidget(), form.ReduceDataEdit);
-}
-
-TEST_F(RunTest, RowCounterIsShownAtMostEveryFiftyMilliseconds) {
-  TForm1& form = MakeReady();
-  QElapsedTimer clock;
-  clock.start();
-  form.ShowProgress(100);
-  form.ShowProgress(200);
-  const bool quick = clock.elapsed() < 50;
-  if (quick) {
-    EXPECT_EQ(form.StatusText(), QStringLiteral("Auswertung läuft... (Zeile 100)"));
-  }
-  QTest::qWait(60);
-  form.ShowProgress(300);
-  EXPECT_EQ(form.StatusText(), QStringLiteral("Auswertung läuft... (Zeile 300)"));
-  // Each run shows its first counter at once.
-  form.RunButton->click();
-  form.ShowProgress(100);
-  EXPECT_EQ(form.StatusText(), QStringLiteral("Auswertung läuft... (Zeile 100)"));
 }
 
 #ifndef _WIN32

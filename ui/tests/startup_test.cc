@@ -27,7 +27,7 @@ TEST_F(StartupTest, FirstStartShowsTheClockAndTheDefaults) {
   EXPECT_FALSE(form.Use16BitTemp->isChecked());
   EXPECT_TRUE(form.Use16BitTemp->isEnabled()) << "the rules have not run";
   EXPECT_FALSE(form.RunButton->isEnabled());
-  EXPECT_FALSE(form.Wide());
+  EXPECT_FALSE(form.WideFlag());
   EXPECT_EQ(form.DecimalSeparator(), ",");
   EXPECT_EQ(form.size(), QSize(473, 344));
   EXPECT_EQ(Form1, &form);
@@ -184,7 +184,7 @@ TEST_F(StartupTest, StoredWideFlagAppliesTheWideLayoutAndIsSavedAgain) {
   PutDefaultKey(*store);
   PutDword(*store, "Wide", 1);
   TForm1& form = Make();
-  EXPECT_TRUE(form.Wide());
+  EXPECT_TRUE(form.WideFlag());
   EXPECT_TRUE(form.SimpleRunButton->isVisibleTo(&form));
   EXPECT_FALSE(form.RunButton->isVisibleTo(&form));
   EXPECT_EQ(form.ParameterBox->geometry(), QRect(224, 16, 273, 433));
@@ -223,7 +223,7 @@ TEST_F(StartupTest, FailedLoadIsShownBeforeTheWindowAndSkipsTheLaterSteps) {
   // The separator default, the argument and the wide layout: skipped.
   EXPECT_EQ(form.DecimalSeparator(), "");
   EXPECT_TRUE(form.InFile->text().isEmpty());
-  EXPECT_FALSE(form.Wide());
+  EXPECT_FALSE(form.WideFlag());
   EXPECT_FALSE(form.SimpleRunButton->isVisibleTo(&form));
   EXPECT_EQ(form.size(), QSize(473, 344));
   // The window is usable, and the next save makes the key whole again.

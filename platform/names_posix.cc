@@ -1,49 +1,13 @@
-#include "local_files.h"
-
-#ifdef _WIN32
-#include <QDir>
-#include <QFileInfo>
-#include <QString>
-#else
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string_view>
 #include <vector>
-#endif
 
-namespace tessellog {
+#include "names.h"
 
-#ifdef _WIN32
-
-namespace {
-QFileInfo Info(const std::string& name) {
-  return QFileInfo(QString::fromStdString(name));
-}
-}  // namespace
-
-std::string AbsoluteName(const std::string& name) {
-  if (name.empty()) return name;
-  const QString text = QString::fromStdString(name);
-  if (QDir::isAbsolutePath(text)) return name;
-  return QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(text)))
-      .toStdString();
-}
-
-bool IsRegularFile(const std::string& name) {
-  return !name.empty() && Info(name).isFile();
-}
-
-bool Exists(const std::string& name) {
-  return !name.empty() && Info(name).exists();
-}
-
-bool IsFolder(const std::string& name) {
-  return !name.empty() && Info(name).isDir();
-}
-
-#else
+namespace tessellog::platform {
 
 namespace {
 
@@ -97,6 +61,4 @@ bool IsFolder(const std::string& name) {
   return Status(name, &status) && S_ISDIR(status.st_mode);
 }
 
-#endif
-
-}  // namespace tessellog
+}  // namespace tessellog::platform

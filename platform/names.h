@@ -1,15 +1,16 @@
-// What the window asks the file system about the names in its two fields.
-// Names are bytes as the file system spells them (see byte_text.h).
+// What a program asks the file system about a name a user gave it. Names
+// are UTF-8 on Windows, the system's bytes elsewhere.
 #pragma once
 
 #include <string>
 
-namespace tessellog {
+namespace tessellog::platform {
 
 // The name as an absolute one, so that it still names the same file when
 // the program is next started from another folder. Relative names are taken
 // from the current folder, with "." parts and doubled separators dropped;
-// ".." parts stay, as only the file system knows where they lead. An empty
+// ".." parts stay, as only the file system knows where they lead (Windows
+// takes them back by the name, as its own programs do). An empty
 // name, an absolute one, or any name while the current folder is unknown
 // stays as it is.
 std::string AbsoluteName(const std::string& name);
@@ -25,4 +26,4 @@ bool Exists(const std::string& name);
 // The name names a folder (after following links).
 bool IsFolder(const std::string& name);
 
-}  // namespace tessellog
+}  // namespace tessellog::platform
