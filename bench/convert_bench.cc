@@ -1,13 +1,14 @@
 // Speed and memory of tessellog-convert, each speed as a ratio to `cat`
 // copying the same table in the same run.
 //
-//   tessellog-bench [--converter PATH] [--records N] [--rounds R] [--dir DIR]
-//                   [--case NAME]...
+//   tessellog-bench [--converter PATH] [--baseline PATH] [--records N] [--rounds R]
+//                   [--dir DIR] [--logs N] [--case NAME]...
 //
 // What it does and prints is explained by the program itself (see
 // PrintMethod). Exits 0 when every goal is met, 1 when one is missed, 2 when
 // the measurement could not be made.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,7 +36,8 @@ struct ChildResult {
 
 // Runs `argv` with standard output into `stdout_path` (or /dev/null) and
 // measures it alone: wall time from fork to exit, and its peak memory.
-ChildResult RunChild(std::vector<std::string> argv, const std::string& stdout_path) {
+// With `cpu` at 0 or more, the child runs on that processor alone.
+ChildResult RunChild(std::vector<std::string> argv, const std::string& stdout_path, int cpu = -1) {
   std::vector<char*> args;
   for (std::string& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
@@ -46,6 +48,12 @@ ChildResult RunChild(std::vector<std::string> argv, const std::string& stdout_pa
                            O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0) ::_exit(127);
     ::dup2(out, 1);
+    if (cpu >= 0) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(cpu, &one);
+      if (::sched_setaffinity(0, sizeof one, &one) != 0) ::_exit(127);
+    }
     ::execvp(args[0], args.data());
     ::_exit(127);
   }
@@ -122,14 +130,30 @@ struct Case {
   int record_size;
   const char* columns;
   double goal;  // the largest median ratio to cat that meets the goal
+  // Both sides on one processor: against the --baseline converter when one
+  // is given (with `goal` as the largest ratio to it), else against cat.
+  bool single_cpu = false;
 };
 
+constexpr const char* kAllColumns = "date,time,seconds,pos,temp,shocks,lum,trans";
 constexpr Case kCases[] = {
-    {"all4", "all columns, 4-byte records", 4, "date,time,seconds,pos,temp,shocks,lum,trans", 1.5},
-    {"all5", "all columns, 5-byte records (16-bit temperature)", 5,
-     "date,time,seconds,pos,temp,shocks,lum,trans", 1.5},
-    {"temp", "temperature column only, 4-byte records", 4, "temp", 2.5},
+    {"all4", "all columns, 4-byte records", 4, kAllColumns, 1.15},
+    {"all5", "all columns, 5-byte records (16-bit temperature)", 5, kAllColumns, 1.15},
+    {"temp", "temperature column only, 4-byte records", 4, "temp", 1.5},
+    {"single", "all columns, 4-byte records, both sides on one processor", 4, kAllColumns, 1.05,
+     true},
 };
+
+// The first processor this program may run on.
+int FirstCpu() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &set)) return cpu;
+  }
+  return 0;
+}
 
 std::vector<std::string> ConvertArgs(const std::string& converter, const Case& c,
                                      const std::string& log, const std::string& table) {
@@ -141,8 +165,8 @@ std::vector<std::string> ConvertArgs(const std::string& converter, const Case& c
   return args;
 }
 
-void PrintMethod(const std::string& converter, std::uint64_t records, int rounds,
-                 const std::string& dir) {
+void PrintMethod(const std::string& converter, const std::string& baseline, std::uint64_t records,
+                 int rounds, const std::string& dir) {
   std::printf(
       "tessellog-bench: the converter's speed as a ratio to cat copying the same table.\n"
       "  converter: %s\n"
@@ -157,8 +181,13 @@ void PrintMethod(const std::string& converter, std::uint64_t records, int rounds
       "the same round; the goal is met when the median ratio is at or below it. The\n"
       "spread (lowest-highest ratio) shows how noisy the machine was.\n"
       "Memory: the converter's own peak resident size (ru_maxrss of its process),\n"
-      "which must not grow with the log.\n\n",
-      converter.c_str(), dir.c_str(), static_cast<unsigned long long>(records), rounds);
+      "which must not grow with the log.\n"
+      "The single case pins both sides to one processor (where a writer thread\n"
+      "cannot help) and compares with the --baseline converter%s%s, else with cat.\n"
+      "The batch case converts many small logs in one call (fresh tables each\n"
+      "round) and gives the time per log.\n\n",
+      converter.c_str(), dir.c_str(), static_cast<unsigned long long>(records), rounds,
+      baseline.empty() ? "" : " ", baseline.c_str());
 }
 
 struct CaseResult {
@@ -167,8 +196,8 @@ struct CaseResult {
   double median_ratio = 0;
 };
 
-CaseResult RunCase(const Case& c, const std::string& converter, std::uint64_t records, int rounds,
-                   const std::filesystem::path& dir) {
+CaseResult RunCase(const Case& c, const std::string& converter, const std::string& baseline,
+                   std::uint64_t records, int rounds, const std::filesystem::path& dir) {
   CaseResult result;
   const std::string log = (dir / "log.bin").string();
   const std::string source = (dir / "source.txt").string();
@@ -182,17 +211,21 @@ CaseResult RunCase(const Case& c, const std::string& converter, std::uint64_t re
   }
   std::vector<double> convert_times, cat_times, ratios;
   long peak_kib = 0;
+  const int cpu = c.single_cpu ? FirstCpu() : -1;
+  const bool against_baseline = c.single_cpu && !baseline.empty();
+  const char* other = against_baseline ? "baseline" : "cat";
   const auto timed_convert = [&] {
     std::filesystem::remove(table);
     ::sync();
-    const ChildResult r = RunChild(ConvertArgs(converter, c, log, table), "");
+    const ChildResult r = RunChild(ConvertArgs(converter, c, log, table), "", cpu);
     peak_kib = std::max(peak_kib, r.max_rss_kib);
     return r;
   };
   const auto timed_cat = [&] {
     std::filesystem::remove(copy);
     ::sync();
-    return RunChild({"cat", source}, copy);
+    if (against_baseline) return RunChild(ConvertArgs(baseline, c, log, copy), "", cpu);
+    return RunChild({"cat", source}, copy, cpu);
   };
   for (int round = 0; round < rounds; ++round) {
     ChildResult converted, copied;
@@ -213,7 +246,8 @@ CaseResult RunCase(const Case& c, const std::string& converter, std::uint64_t re
   }
   const double log_mb = static_cast<double>(std::filesystem::file_size(log)) / 1e6;
   const double table_mb = static_cast<double>(std::filesystem::file_size(source)) / 1e6;
-  const bool same = std::filesystem::file_size(table) == std::filesystem::file_size(source);
+  const bool same = std::filesystem::file_size(table) == std::filesystem::file_size(source) &&
+                    std::filesystem::file_size(copy) == std::filesystem::file_size(source);
   result.ran = true;
   result.median_ratio = Median(ratios);
   result.met = result.median_ratio <= c.goal;
@@ -223,16 +257,64 @@ CaseResult RunCase(const Case& c, const std::string& converter, std::uint64_t re
   std::printf("  converter  median %.3f s  (%.0f M records/s, table %.0f MB/s)  runs: %s\n",
               Median(convert_times), static_cast<double>(records) / Median(convert_times) / 1e6,
               table_mb / Median(convert_times), List(convert_times, "%.3f").c_str());
-  std::printf("  cat        median %.3f s  (table %.0f MB/s)  runs: %s\n", Median(cat_times),
+  std::printf("  %-10s median %.3f s  (table %.0f MB/s)  runs: %s\n", other, Median(cat_times),
               table_mb / Median(cat_times), List(cat_times, "%.3f").c_str());
   std::printf("  ratio      median %.2f, spread %.2f-%.2f  per round: %s\n", result.median_ratio,
               *low, *high, List(ratios, "%.2f").c_str());
-  std::printf("  goal       ratio <= %.1f: %s;  converter peak memory %ld KiB\n\n", c.goal,
-              result.met ? "met" : "MISSED", peak_kib);
+  if (c.single_cpu && !against_baseline) {
+    result.met = true;
+    std::printf("  goal       none without --baseline;  converter peak memory %ld KiB\n\n",
+                peak_kib);
+  } else {
+    std::printf("  goal       ratio to %s <= %.2f: %s;  converter peak memory %ld KiB\n\n", other,
+                c.goal, result.met ? "met" : "MISSED", peak_kib);
+  }
   std::filesystem::remove(table);
   std::filesystem::remove(copy);
   std::filesystem::remove(source);
   return result;
+}
+
+// Many small logs in one call (--case batch): the time per log, which must
+// not grow with their number. Returns whether the goal was met.
+bool RunBatch(const std::string& converter, std::uint64_t logs, int rounds,
+              const std::filesystem::path& dir) {
+  constexpr double kGoalMs = 1.0;
+  const std::filesystem::path folder = dir / "batch";
+  std::filesystem::create_directories(folder);
+  std::vector<std::string> args = {converter, "--quiet", "--start", "28.2 23:00:00"};
+  for (std::uint64_t i = 0; i < logs; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "l%06llu.bin", static_cast<unsigned long long>(i));
+    args.push_back((folder / name).string());
+    WriteLog(args.back(), 10, 5);  // 50 bytes
+  }
+  std::vector<double> per_log_ms;
+  long peak_kib = 0;
+  for (int round = 0; round < rounds; ++round) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path().extension() == ".txt") std::filesystem::remove(entry.path());
+    }
+    ::sync();
+    const ChildResult r = RunChild(args, "");
+    if (!r.ok) {
+      std::fprintf(stderr, "batch conversion failed\n");
+      return false;
+    }
+    per_log_ms.push_back(r.seconds * 1000 / static_cast<double>(logs));
+    peak_kib = std::max(peak_kib, r.max_rss_kib);
+  }
+  const double median = Median(per_log_ms);
+  const auto [low, high] = std::minmax_element(per_log_ms.begin(), per_log_ms.end());
+  const bool met = median <= kGoalMs;
+  std::printf(
+      "batch (--case batch): %llu logs of 50 bytes in one call\n"
+      "  per log    median %.3f ms, spread %.3f-%.3f  runs: %s\n"
+      "  goal       at most %.1f ms per log: %s;  converter peak memory %ld KiB\n\n",
+      static_cast<unsigned long long>(logs), median, *low, *high, List(per_log_ms, "%.3f").c_str(),
+      kGoalMs, met ? "met" : "MISSED", peak_kib);
+  std::filesystem::remove_all(folder);
+  return met;
 }
 
 // The workbook (--case workbook, not run by default: it takes minutes): the
@@ -292,6 +374,8 @@ bool RunWorkbook(const std::string& converter, std::uint64_t records, int rounds
 
 int main(int argc, char** argv) {
   std::string converter = TESSELLOG_CONVERT_PATH;
+  std::string baseline;
+  std::uint64_t logs = 10'000;
   std::uint64_t records = 10'000'000;
   bool records_given = false;
   int rounds = 7;
@@ -301,6 +385,10 @@ int main(int argc, char** argv) {
     const std::string name = argv[i];
     if (name == "--converter") {
       converter = argv[i + 1];
+    } else if (name == "--baseline") {
+      baseline = argv[i + 1];
+    } else if (name == "--logs") {
+      logs = std::max<std::uint64_t>(1, std::strtoull(argv[i + 1], nullptr, 10));
     } else if (name == "--records") {
       records = std::strtoull(argv[i + 1], nullptr, 10);
       records_given = true;
@@ -325,7 +413,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path dir = dir_template;
-  PrintMethod(converter, records, rounds, dir.string());
+  PrintMethod(converter, baseline, records, rounds, dir.string());
   std::printf("load average (1 min) at start: %.2f on %ld cores\n\n", LoadAverage(),
               ::sysconf(_SC_NPROCESSORS_ONLN));
 
@@ -338,14 +426,16 @@ int main(int argc, char** argv) {
       return all_met ? 0 : 1;
     }
   }
+  const auto is_chosen = [&](const char* name) {
+    return chosen.empty() || std::find(chosen.begin(), chosen.end(), name) != chosen.end();
+  };
   for (const Case& c : kCases) {
-    if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), c.name) == chosen.end()) {
-      continue;
-    }
-    const CaseResult r = RunCase(c, converter, records, rounds, dir);
+    if (!is_chosen(c.name)) continue;
+    const CaseResult r = RunCase(c, converter, baseline, records, rounds, dir);
     all_ran = all_ran && r.ran;
     all_met = all_met && r.met;
   }
+  if (is_chosen("batch")) all_met = RunBatch(converter, logs, rounds, dir) && all_met;
 
   // Peak memory for a small and a large log, each converted once.
   const std::string log = (dir / "log.bin").string();

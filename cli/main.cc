@@ -236,6 +236,9 @@ class BatchFiles final : public tessellog::platform::ForwardingFileSystem {
     return identity && kept_.contains(*identity);
   }
 
+  // Only the creates, on the run's own thread, touch what this adds.
+  bool TakesWritesFromAnotherThread() const override { return true; }
+
   int CreateForWriting(const std::string& name, const tessellog::platform::MustDiffer& must_differ,
                        FileHandle& handle) override {
     tessellog::platform::MustDiffer all = must_differ;
@@ -356,7 +359,8 @@ void WritePlot(const CommandLine& command_line, const Job& job, const cli::Trip&
 
 // Converts one log; true unless it failed.
 bool ConvertOne(const CommandLine& command_line, const Job& job,
-                const tessellog::ConvertSettings& run_settings, BatchFiles& files) {
+                const tessellog::ConvertSettings& run_settings, BatchFiles& files,
+                tessellog::ConvertBuffers& buffers) {
   const std::string shown =
       IsStandardStream(job.log) ? "(Standardeingabe)" : cli::ShownName(job.log);
   ProgressReporter reporter(
@@ -397,7 +401,7 @@ bool ConvertOne(const CommandLine& command_line, const Job& job,
       // process substitution) may get its writer only later: the batch's
       // files wait for it.
       tessellog::Convert(settings, reporter, files, std::move(log), std::move(table),
-                         trip ? &*trip : nullptr);
+                         trip ? &*trip : nullptr, &buffers);
     }
   } catch (const tessellog::Error& e) {
     reporter.ReportFailure(cli::WithCause(e.what(), e.ErrorNumber()));
@@ -448,9 +452,12 @@ int Run(const std::vector<std::string>& args, const cli::system::ClosedStreams& 
   if (!settings) return InvalidCall(problem);
 
   BatchFiles files(plan.logs);
+  // Shared by the runs: a batch of small logs would otherwise pay more for
+  // each log's fresh buffers than for its conversion.
+  tessellog::ConvertBuffers buffers;
   bool all_converted = true;
   for (const Job& job : plan.jobs) {
-    all_converted = ConvertOne(command_line, job, *settings, files) && all_converted;
+    all_converted = ConvertOne(command_line, job, *settings, files, buffers) && all_converted;
   }
   return all_converted ? kConverted : kConversionFailed;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -84,17 +85,22 @@ class TableWriter {
 
  public:
   TableWriter(const ConvertSettings& settings, ConvertReporter& reporter, LogReader& log,
-              OutputFile& table, RowObserver* observer = nullptr)
+              OutputFile& table, RowFormatter::WideTempRoom& room, RowObserver* observer = nullptr)
       : settings_(settings),
         reporter_(reporter),
         log_(log),
         table_(table),
-        rows_(settings),
+        rows_(settings, std::move(room)),
         rules_{settings.TransportDelay, LogClock::Step(settings),
                settings.ReduceData > 1 ? settings.ReduceData - 1u : 0u},
         starts_(settings.TransportThreshold),
         clock_(LogClock::Start(settings)),
-        observer_(observer) {}
+        observer_(observer),
+        room_(room) {}
+  // The room goes back to its owner on every path.
+  ~TableWriter() { room_ = rows_.TakeWideTempRoom(); }
+  TableWriter(const TableWriter&) = delete;
+  TableWriter& operator=(const TableWriter&) = delete;
 
   void Write() {
     table_.Append(HeaderLine(settings_));
@@ -217,15 +223,16 @@ class TableWriter {
   // Last: placed before the formatter, it cost every unobserved run an
   // instruction per row in some column sets.
   RowObserver* const observer_;
+  RowFormatter::WideTempRoom& room_;  // where the formatter's room goes back to
 };
 
 using WriteTableFunction = void (*)(const ConvertSettings&, ConvertReporter&, LogReader&,
-                                    OutputFile&);
+                                    OutputFile&, RowFormatter::WideTempRoom&);
 
 template <std::size_t kRecordSize, unsigned kColumns>
 void WriteTable(const ConvertSettings& settings, ConvertReporter& reporter, LogReader& log,
-                OutputFile& table) {
-  TableWriter<kColumns, kRecordSize>(settings, reporter, log, table).Write();
+                OutputFile& table, RowFormatter::WideTempRoom& room) {
+  TableWriter<kColumns, kRecordSize>(settings, reporter, log, table, room).Write();
 }
 
 template <std::size_t kRecordSize, unsigned... kSets>
@@ -240,6 +247,15 @@ constexpr auto kWriteTable =
     WriteTableFunctions<kRecordSize>(std::make_integer_sequence<unsigned, kColumnSets>());
 
 }  // namespace
+
+struct ConvertBuffers::Parts {
+  LogReader log;
+  OutputFile table;
+  RowFormatter::WideTempRoom room;
+};
+
+ConvertBuffers::ConvertBuffers() : parts_(std::make_unique<Parts>()) {}
+ConvertBuffers::~ConvertBuffers() = default;
 
 const char* OpenFailureText(OpenFailure failure) {
   switch (failure) {
@@ -280,10 +296,22 @@ void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
 
 void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
              platform::FileSystem& files, platform::File log_file, platform::File table_file,
-             RowObserver* observer) {
-  OutputFile table;  // owns an open table from here on, so every path closes it
+             RowObserver* observer, ConvertBuffers* buffers) {
+  std::unique_ptr<ConvertBuffers> own;
+  if (buffers == nullptr) buffers = (own = std::make_unique<ConvertBuffers>()).get();
+  ConvertBuffers::Parts& parts = buffers->parts();
+  OutputFile& table = parts.table;
+  LogReader& log = parts.log;
+  // Both files are released on every path, as the buffers outlive the run.
+  struct Release {
+    LogReader& log;
+    OutputFile& table;
+    ~Release() {
+      log.CloseQuietly();
+      table.Abandon();
+    }
+  } release{log, table};
   if (table_file.IsOpen()) table.Adopt(std::move(table_file));
-  LogReader log;
   const std::size_t record_size =
       settings.Use16BitTemp ? kRecordSize16BitTemp : kRecordSize8BitTemp;
   if (log_file.IsOpen()) {
@@ -303,13 +331,17 @@ void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
   try {
     const unsigned columns = ColumnSet(settings);
     if (observer != nullptr && record_size == kRecordSize16BitTemp) {
-      TableWriter<0, kRecordSize16BitTemp, true>(settings, reporter, log, table, observer).Write();
+      TableWriter<0, kRecordSize16BitTemp, true>(settings, reporter, log, table, parts.room,
+                                                 observer)
+          .Write();
     } else if (observer != nullptr) {
-      TableWriter<0, kRecordSize8BitTemp, true>(settings, reporter, log, table, observer).Write();
+      TableWriter<0, kRecordSize8BitTemp, true>(settings, reporter, log, table, parts.room,
+                                                observer)
+          .Write();
     } else if (record_size == kRecordSize16BitTemp) {
-      kWriteTable<kRecordSize16BitTemp>[columns](settings, reporter, log, table);
+      kWriteTable<kRecordSize16BitTemp>[columns](settings, reporter, log, table, parts.room);
     } else {
-      kWriteTable<kRecordSize8BitTemp>[columns](settings, reporter, log, table);
+      kWriteTable<kRecordSize8BitTemp>[columns](settings, reporter, log, table, parts.room);
     }
     log.Close();
     table.Close();

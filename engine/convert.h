@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,25 @@ void ReportForeseenFailure(ConvertReporter& reporter, OpenFailure failure, int e
 // "Auswertung läuft... (Zeile <passes>)".
 std::string ProgressText(std::uint64_t passes);
 
+// What a run sets up before its first row, kept for the next run of a
+// batch: the buffers of the log and the table, and the room for the texts of
+// 16-bit temperatures. Fresh memory is mapped and cleared by the system page
+// by page, which for a small log costs far more than the rest of its run;
+// runs that share one pay that once. Serves one run at a time.
+class ConvertBuffers {
+ public:
+  ConvertBuffers();
+  ~ConvertBuffers();
+  ConvertBuffers(const ConvertBuffers&) = delete;
+  ConvertBuffers& operator=(const ConvertBuffers&) = delete;
+
+  struct Parts;  // known to the run alone
+  Parts& parts() { return *parts_; }
+
+ private:
+  std::unique_ptr<Parts> parts_;
+};
+
 // Converts settings.InFile into the table settings.Outfile.
 //
 // Returns normally when the run has ended, and after the two foreseen
@@ -85,9 +105,9 @@ void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
 // `settings`. An open table is written from where it stands and is never
 // emptied; that it is not the log is the caller's to make sure.
 // With an `observer`, it sees each row; a run without one pays nothing for
-// the chance.
+// the chance. With `buffers`, the run uses those instead of its own.
 void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
              platform::FileSystem& files, platform::File log, platform::File table,
-             RowObserver* observer = nullptr);
+             RowObserver* observer = nullptr, ConvertBuffers* buffers = nullptr);
 
 }  // namespace tessellog

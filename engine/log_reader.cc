@@ -23,7 +23,7 @@ void LogReader::Adopt(platform::File file, std::size_t record_size) {
   CloseQuietly();
   file_ = std::move(file);
   record_size_ = record_size == kRecordSize16BitTemp ? kRecordSize16BitTemp : kRecordSize8BitTemp;
-  if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBufferSize);
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<unsigned char[]>(kBufferSize);
   next_ = end_ = buffer_.get();
   bytes_read_ = 0;
   failed_ = false;

@@ -1,16 +1,136 @@
 #include "output_file.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "io_failure.h"
 #include "system_error.h"
 
 namespace tessellog {
 
+// The thread that writes the buffers handed to it, in order, and the two
+// buffers besides the owner's first that circulate between them.
+class OutputFile::Writer {
+ public:
+  // Throws std::system_error when no thread can be started.
+  explicit Writer(OutputFile& owner) : owner_(owner) {
+    for (auto& buffer : spares_) {
+      buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+      free_.push_back(buffer.get());
+    }
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~Writer() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    handed_.notify_one();
+    thread_.join();
+  }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  // Queues the `size` bytes at `data`, one of the buffers, for writing, and
+  // returns a free buffer once there is one.
+  char* Hand(char* data, std::size_t size) {
+    std::unique_lock lock(mutex_);
+    queue_.push_back({data, size});
+    handed_.notify_one();
+    written_.wait(lock, [this] { return !free_.empty(); });
+    char* buffer = free_.back();
+    free_.pop_back();
+    return buffer;
+  }
+
+  // The error number of the first write that failed since the last Reset,
+  // or 0.
+  int Failure() {
+    std::lock_guard lock(mutex_);
+    return error_;
+  }
+
+  // Waits until every buffer handed over is written, or dropped after a
+  // failure; returns Failure(). The owner's file state is its own again.
+  int Drain() {
+    std::unique_lock lock(mutex_);
+    written_.wait(lock, [this] { return queue_.empty(); });
+    return error_;
+  }
+
+  // For the next file, once drained.
+  void Reset() {
+    std::lock_guard lock(mutex_);
+    error_ = 0;
+  }
+
+ private:
+  struct Job {
+    char* data;
+    std::size_t size;
+  };
+
+  void Serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      handed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      const Job job = queue_.front();
+      // Nothing is written after a failure, as on the caller's thread.
+      const bool write = error_ == 0;
+      lock.unlock();
+      const int error = write ? owner_.WriteBytes(job.data, job.size, true) : 0;
+      lock.lock();
+      if (error != 0) error_ = error;
+      queue_.pop_front();
+      free_.push_back(job.data);
+      written_.notify_one();
+    }
+  }
+
+  OutputFile& owner_;
+  std::unique_ptr<char[]> spares_[2];
+  std::mutex mutex_;
+  std::condition_variable handed_;   // a job or the end came
+  std::condition_variable written_;  // a job is done
+  std::deque<Job> queue_;            // handed over, not yet written; the first is being written
+  std::vector<char*> free_;
+  int error_ = 0;
+  bool stopping_ = false;
+  std::thread thread_;  // last: it starts on the members above
+};
+
+OutputFile::OutputFile() = default;
+
 OutputFile::~OutputFile() {
   Abandon();
+}
+
+bool OutputFile::Overlapping() {
+  if (decision_ == Decision::kOpen) {
+    // The thread needs a second processor to run on, or it only adds its
+    // hand-overs to the run.
+    const bool overlap =
+        overlap_ == Overlap::kAlways ||
+        (overlap_ == Overlap::kAuto && file_.files().TakesWritesFromAnotherThread() &&
+         platform::UsableProcessors() >= 2);
+    decision_ = overlap ? Decision::kOverlap : Decision::kDirect;
+    if (overlap && writer_ == nullptr) {
+      try {
+        writer_ = std::make_unique<Writer>(*this);
+      } catch (const std::system_error&) {
+        decision_ = Decision::kDirect;  // as without a second processor
+      }
+    }
+  }
+  return decision_ == Decision::kOverlap;
 }
 
 int OutputFile::Create(const std::string& name, platform::FileHandle must_differ,
@@ -26,9 +146,12 @@ int OutputFile::Create(const std::string& name, platform::FileHandle must_differ
 
 void OutputFile::Adopt(platform::File file) {
   Abandon();
+  if (writer_ != nullptr) writer_->Reset();
+  decision_ = Decision::kOpen;
   file_ = std::move(file);
-  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
-  end_ = buffer_.get();
+  // Not cleared: a small table then maps no more of it than it fills.
+  if (!buffer_) begin_ = (buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize)).get();
+  end_ = begin_;
   limit_ = end_ + kBufferSize;
   // A handed-over handle may append to what its file holds (a shell's >>):
   // a failed write must not cut into that.
@@ -58,14 +181,18 @@ void OutputFile::GiveBackRoom() {
 }
 
 int OutputFile::WriteBuffer(bool more_follows) {
-  const std::size_t size = static_cast<std::size_t>(end_ - buffer_.get());
-  end_ = buffer_.get();
+  const std::size_t size = static_cast<std::size_t>(end_ - begin_);
+  end_ = begin_;
+  return WriteBytes(begin_, size, more_follows);
+}
+
+int OutputFile::WriteBytes(const char* data, std::size_t size, bool more_follows) {
   if (size == 0) return 0;
   // A table that ends with this buffer is not worth the room: it would be
   // given back at once.
   if (more_follows && reserving_ && file_size_ + size > reserved_) ReserveRoom(file_size_ + size);
   std::size_t written = 0;
-  const int error = file_.Write(buffer_.get(), size, written);
+  const int error = file_.Write(data, size, written);
   if (error == 0) {
     file_size_ += size;
     return 0;
@@ -73,7 +200,7 @@ int OutputFile::WriteBuffer(bool more_follows) {
   failed_ = true;
   // The buffer holds whole lines: keep those that got through whole. A
   // pipe cannot be cut; what its reader got is gone anyway.
-  const std::string_view taken(buffer_.get(), written);
+  const std::string_view taken(data, written);
   const std::size_t last_line_end = taken.rfind('\n');
   const std::size_t kept = last_line_end == std::string_view::npos ? 0 : last_line_end + 1;
   if (kept < written) file_.files().Truncate(file_.get(), file_size_ + kept);
@@ -82,8 +209,28 @@ int OutputFile::WriteBuffer(bool more_follows) {
 }
 
 void OutputFile::Flush(bool more_follows) {
+  if (writer_ != nullptr && decision_ == Decision::kOverlap) {
+    // A failure of a buffer handed over before is this call's.
+    int error = writer_->Failure();
+    if (more_follows && error == 0) {
+      begin_ = writer_->Hand(begin_, static_cast<std::size_t>(end_ - begin_));
+      end_ = begin_;
+      limit_ = begin_ + kBufferSize;
+      return;
+    }
+    // The last buffer is written here, after all those before it.
+    if (error == 0) error = writer_->Drain();
+    if (error != 0) {
+      writer_->Drain();
+      end_ = begin_;
+      throw IoFailure::System(error);
+    }
+  } else if (more_follows && decision_ == Decision::kOpen && !failed_ && Overlapping()) {
+    Flush(true);
+    return;
+  }
   if (failed_) {  // nothing is written after a failure
-    end_ = buffer_.get();
+    end_ = begin_;
     throw IoFailure::System(platform::IoErrorNumber());
   }
   if (int error = WriteBuffer(more_follows)) throw IoFailure::System(error);
@@ -103,8 +250,9 @@ void OutputFile::Close() {
 
 void OutputFile::Abandon() {
   if (!IsOpen()) return;
+  if (writer_ != nullptr) writer_->Drain();
   if (!failed_) WriteBuffer(false);
-  end_ = buffer_.get();
+  end_ = begin_;
   GiveBackRoom();
   file_.Reset();
 }

@@ -18,6 +18,14 @@ namespace tessellog {
 // that reached it, and a line that reached it only in part is cut off again
 // (where the file can be cut), so that a full disk or a file-size limit
 // never leave a torn last line. Callers commit whole lines only.
+//
+// On a file system that allows it, and with a second processor to run on,
+// a full buffer is handed to a writer thread, which writes the buffers in
+// the order they were filled while the caller fills the next (three buffers
+// in all, whatever the size of the table). The file then gets the same
+// bytes by the same writes; a failed write is reported by the next call that
+// hands over a buffer, or by Close, and nothing handed over after it is
+// written. A table that fits one buffer never starts the thread.
 class OutputFile {
  public:
   // Measured on ext4 against smaller and larger sizes: fewer writes than
@@ -25,7 +33,12 @@ class OutputFile {
   // slower.
   static constexpr std::size_t kBufferSize = 1024 * 1024;
 
-  OutputFile() = default;
+  // Whether full buffers go to the writer thread: kAuto as above; the
+  // others for tests, which must see both ways on any machine and file
+  // system.
+  enum class Overlap { kAuto, kNever, kAlways };
+
+  OutputFile();
   ~OutputFile();  // same as Abandon()
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -80,11 +93,22 @@ class OutputFile {
 
   bool IsOpen() const { return file_.IsOpen(); }
 
+  // For the files opened from now on.
+  void SetOverlap(Overlap overlap) { overlap_ = overlap; }
+
  private:
+  class Writer;
+
   // Writes the buffer, with room set aside ahead when `more_follows`;
   // returns 0 or the system's error number, with the file cut back to its
   // last whole line.
   int WriteBuffer(bool more_follows);
+  // The same for `size` bytes at `data`; on the writer thread while it
+  // holds buffers, which keeps this object's file state its own until then.
+  int WriteBytes(const char* data, std::size_t size, bool more_follows);
+  // Whether this file's full buffers go to the writer thread, which is
+  // started when they first do.
+  bool Overlapping();
   // Room set aside ahead of the writes at a time: a few buffers.
   static constexpr std::uint64_t kReserveStep = 8 * kBufferSize;
   void ReserveRoom(std::uint64_t end);
@@ -93,7 +117,8 @@ class OutputFile {
   void GiveBackRoom();
 
   platform::File file_;
-  std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<char[]> buffer_;  // the first buffer
+  char* begin_ = nullptr;           // the one being filled
   char* end_ = nullptr;
   char* limit_ = nullptr;
   // Where the file ends: the write position at hand-over plus what was
@@ -106,6 +131,11 @@ class OutputFile {
   bool made_ = false;
   bool reserving_ = false;
   std::uint64_t reserved_ = 0;  // the end of the room asked for so far
+  Overlap overlap_ = Overlap::kAuto;
+  // Decided for the open file at its first full buffer.
+  enum class Decision { kOpen, kOverlap, kDirect } decision_ = Decision::kOpen;
+  // Last, so that it goes first: its thread uses the members above.
+  std::unique_ptr<Writer> writer_;
 };
 
 }  // namespace tessellog

@@ -95,7 +95,7 @@ std::string_view RowFormatter::ItemEnd(unsigned column) const {
   return tab ? "\t" : "";
 }
 
-RowFormatter::RowFormatter(const ConvertSettings& settings)
+RowFormatter::RowFormatter(const ConvertSettings& settings, WideTempRoom room)
     : columns_(ColumnSet(settings)),
       format_(FormatFor(columns_, settings.Use16BitTemp)),
       date_(settings.IncludeDate),
@@ -105,12 +105,14 @@ RowFormatter::RowFormatter(const ConvertSettings& settings)
       temp_settings_(settings),
       pos_texts_{},
       temp_texts_{},
-      wide_temp_texts_(settings.Use16BitTemp ? 65536 : 0),
+      wide_temp_texts_(std::move(room.items_)),
       shock_texts_{},
       lum_texts_{},
       trans_texts_{},
       lum_trans_texts_{},
       minute_rows_{} {
+  // Only the temperature column shows them.
+  wide_temp_texts_.assign(settings.Use16BitTemp && settings.IncludeTemp ? 65536 : 0, Item{});
   const auto step = static_cast<std::uint64_t>(LogClock::Step(settings));
   if (step > 86400 - 60 && step < 86400 + 60) minute_span_ = 0;
   // Without a step the clock stands, and any number of rows share a text.

@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "convert_settings.h"
@@ -40,6 +41,14 @@ class RowFormatter {
   static constexpr std::size_t kMaxRowSize = 256;
 
   explicit RowFormatter(const ConvertSettings& settings);
+
+  // The room for the texts of 16-bit temperatures (1 MiB). A batch's runs
+  // hand it on from one formatter to the next, which clears it: memory that
+  // stays mapped costs far less to clear than fresh memory for every log.
+  class WideTempRoom;
+  RowFormatter(const ConvertSettings& settings, WideTempRoom room);
+  // Hands the room over, for the next run's formatter; this one is done.
+  WideTempRoom TakeWideTempRoom();
 
   // The date/time item of one minute, as a run keeps it in locals: its text
   // with the gap for the seconds, the seconds of the row it was made for,
@@ -242,5 +251,19 @@ class RowFormatter {
   char minute_end_[4] = {};  // what ends the item: ItemEnd(kDateTimeColumn)
   std::size_t minute_end_size_ = 0;
 };
+
+class RowFormatter::WideTempRoom {
+  friend class RowFormatter;
+  std::vector<Item> items_;
+};
+
+inline RowFormatter::RowFormatter(const ConvertSettings& settings)
+    : RowFormatter(settings, WideTempRoom()) {}
+
+inline RowFormatter::WideTempRoom RowFormatter::TakeWideTempRoom() {
+  WideTempRoom room;
+  room.items_ = std::move(wide_temp_texts_);
+  return room;
+}
 
 }  // namespace tessellog

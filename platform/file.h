@@ -65,6 +65,10 @@ inline constexpr std::uint64_t kUnknownSize = ~std::uint64_t{0};
 // without such a signal.
 void PrepareProcess();
 
+// The processors this process may run on (its affinity, which `taskset`
+// narrows), at least 1.
+unsigned UsableProcessors();
+
 // The operations a conversion makes on its files. An interface so that a
 // test can hand the engine files of which any one call fails; the program
 // itself only ever uses SystemFiles().
@@ -132,6 +136,12 @@ class FileSystem {
 
   // Releases the handle, also when the close reports a failure.
   virtual int Close(FileHandle handle) = 0;
+
+  // Whether one handle's Write, Truncate and Reserve may come from a thread
+  // of their own while another thread makes the other calls (on other
+  // handles). True for the system's files; a file system with state of its
+  // own (a test's fake) says so only where that state allows it.
+  virtual bool TakesWritesFromAnotherThread() const { return false; }
 };
 
 // Hands every call to another file system: a wrapper that changes one

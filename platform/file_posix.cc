@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #ifdef __linux__
 #include <linux/magic.h>
+#include <sched.h>
 #include <sys/vfs.h>
 #endif
 #include <sys/file.h>
@@ -191,6 +192,10 @@ class PosixFiles final : public FileSystem {
     return ::close(handle) == 0 ? 0 : errno;
   }
 
+  bool TakesWritesFromAnotherThread() const override {
+    return true;
+  }
+
  private:
   bool wait_for_writers_;
 };
@@ -199,6 +204,19 @@ class PosixFiles final : public FileSystem {
 
 void PrepareProcess() {
   std::signal(SIGXFSZ, SIG_IGN);
+}
+
+unsigned UsableProcessors() {
+#ifdef __linux__
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    return count > 0 ? static_cast<unsigned>(count) : 1u;
+  }
+#endif
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<unsigned>(online) : 1u;
 }
 
 FileSystem& SystemFiles() {

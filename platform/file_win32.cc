@@ -14,7 +14,9 @@
 // the file.
 #include "windows_api.h"
 
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -248,6 +250,8 @@ class Win32Files final : public FileSystem {
   int Close(FileHandle handle) override {
     return CloseHandle(ToHandle(handle)) ? 0 : static_cast<int>(GetLastError());
   }
+
+  bool TakesWritesFromAnotherThread() const override { return true; }
 };
 
 }  // namespace
@@ -255,6 +259,12 @@ class Win32Files final : public FileSystem {
 void PrepareProcess() {
   // Windows has no signal for a file-size limit: a write beyond what a file
   // system takes fails as any other write does.
+}
+
+unsigned UsableProcessors() {
+  DWORD_PTR process = 0, system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0) return 1;
+  return static_cast<unsigned>(std::popcount(static_cast<std::uint64_t>(process)));
 }
 
 FileSystem& SystemFiles() {

@@ -26,11 +26,12 @@ ConvertSettings DefaultSettings(const std::string& in, const std::string& out) {
   return settings;
 }
 
-RunResult RunConvert(const ConvertSettings& settings, platform::FileSystem& files) {
+RunResult RunConvert(const ConvertSettings& settings, platform::FileSystem& files,
+                     ConvertBuffers* buffers) {
   RunResult result;
   RecordingReporter reporter;
   try {
-    Convert(settings, reporter, files);
+    Convert(settings, reporter, files, platform::File(), platform::File(), nullptr, buffers);
   } catch (const Error& e) {
     result.error = e.what();
   }

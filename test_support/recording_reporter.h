@@ -29,8 +29,10 @@ struct RunResult {
   std::vector<std::string> events;
   std::string error;  // empty when Convert returned normally
 };
+// With `buffers`, the run uses those, as a run of a batch does.
 RunResult RunConvert(const ConvertSettings& settings,
-                     platform::FileSystem& files = platform::SystemFiles());
+                     platform::FileSystem& files = platform::SystemFiles(),
+                     ConvertBuffers* buffers = nullptr);
 
 // The reporter's events of the two foreseen failures.
 inline const std::vector<std::string> kLogFailure = {"status: Ein Fehler ist aufgetreten.",

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "file_contents.h"
 #include "log_bytes.h"
@@ -226,6 +227,49 @@ TEST_F(ConvertTest, ManyBuffersOfFiveByteRecordsWithDroppedRecords) {
   EXPECT_EQ(r.events.size(), std::size_t{kGroups / 100});
   ASSERT_EQ(r.output.size(), expected.size());
   EXPECT_SAME_TABLE(expected, r.output);
+}
+
+TEST_F(ConvertTest, RunsThatShareBuffersGiveTheTablesOfRunsOfTheirOwn) {
+  // One run's texts, buffered bytes or open files must not reach the next:
+  // temperatures read with other stretches and record sizes, a log cut
+  // inside a record, a log that cannot be opened, a table of several
+  // buffers, then the first settings again.
+  Bytes log;
+  for (int i = 0; i < 300000; ++i) {
+    log.insert(log.end(), {static_cast<std::uint8_t>(i % 64), static_cast<std::uint8_t>(i % 7),
+                           static_cast<std::uint8_t>(i % 251), static_cast<std::uint8_t>(i % 3),
+                           static_cast<std::uint8_t>(i % 200)});
+  }
+  const ConvertSettings wide = [&] {
+    ConvertSettings s = Prepare(log);
+    s.Use16BitTemp = true;
+    return s;
+  }();
+  std::vector<ConvertSettings> runs;
+  runs.push_back(wide);
+  runs.push_back(wide);
+  runs.back().StretchTemp = 3;
+  runs.push_back(wide);
+  runs.back().Use16BitTemp = false;
+  runs.push_back(wide);
+  runs.back().InFile = dir_.Path("missing.bin");
+  runs.push_back(wide);
+  runs.back().IncludeTemp = false;
+  runs.push_back(wide);
+  WriteFile(dir_.Path("cut.bin"), Bytes(log.begin(), log.begin() + 12));
+  runs.back().InFile = dir_.Path("cut.bin");
+  runs.push_back(wide);
+  ConvertBuffers buffers;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::remove(runs[i].Outfile.c_str());
+    const RunResult alone = RunConvert(runs[i]);
+    std::remove(runs[i].Outfile.c_str());
+    const RunResult shared = RunConvert(runs[i], platform::SystemFiles(), &buffers);
+    EXPECT_EQ(shared.error, alone.error);
+    EXPECT_EQ(shared.events, alone.events);
+    EXPECT_SAME_TABLE(alone.output, shared.output);
+  }
 }
 
 // Keeps each row it is shown as the full row of all columns would be.

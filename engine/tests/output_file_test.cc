@@ -1,0 +1,150 @@
+// The table's file written with and without the writer thread: the same
+// bytes by the same writes, and the same end after a failed write.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <mutex>
+#include <string>
+
+#include "file_contents.h"
+#include "io_failure.h"
+#include "output_file.h"
+#include "scratch_folder.h"
+
+namespace tessellog {
+namespace {
+
+using testing::ReadFile;
+using testing::ScratchFolder;
+
+// The system's files, with the writes counted and the chosen one taking
+// only `taken` bytes before it fails as a full disk does. Its calls may come
+// from the writer thread.
+class FullAtWrite final : public platform::ForwardingFileSystem {
+ public:
+  FullAtWrite(int failing_write, std::size_t taken)
+      : ForwardingFileSystem(platform::SystemFiles()), failing_(failing_write), taken_(taken) {}
+
+  bool TakesWritesFromAnotherThread() const override { return true; }
+
+  int Write(platform::FileHandle handle, const void* data, std::size_t size,
+            std::size_t& written) override {
+    std::lock_guard lock(mutex_);
+    if (++writes_ != failing_) return target().Write(handle, data, size, written);
+    target().Write(handle, data, std::min(size, taken_), written);
+    return ENOSPC;
+  }
+  int Writes() {
+    std::lock_guard lock(mutex_);
+    return writes_;
+  }
+
+ private:
+  std::mutex mutex_;
+  const int failing_;
+  const std::size_t taken_;
+  int writes_ = 0;
+};
+
+// What a run saw: the error number it was stopped by (0 for none), the
+// file's bytes and the writes made.
+struct Outcome {
+  int error = 0;
+  std::string file;
+  int writes = 0;
+  bool operator==(const Outcome&) const = default;
+};
+
+// Lines of many lengths, over four and a half buffers in all.
+std::string Lines() {
+  std::string text;
+  for (int i = 0; text.size() < 9 * OutputFile::kBufferSize / 2; ++i) {
+    text += "row " + std::to_string(i) + "\t" + std::string(i % 97, 'x') + "\r\n";
+  }
+  return text;
+}
+
+Outcome Write(const std::string& name, OutputFile::Overlap overlap, int failing_write,
+              std::size_t taken) {
+  static const std::string lines = Lines();
+  FullAtWrite files(failing_write, taken);
+  Outcome outcome;
+  OutputFile table;
+  table.SetOverlap(overlap);
+  EXPECT_EQ(table.Create(name, platform::kNoFile, files), 0);
+  try {
+    for (std::size_t at = 0; at < lines.size();) {
+      const std::size_t end = lines.find('\n', at) + 1;
+      table.Append(std::string_view(lines).substr(at, end - at));
+      at = end;
+    }
+    table.Close();
+  } catch (const IoFailure& failure) {
+    outcome.error = failure.ErrorNumber();
+    table.Abandon();
+  }
+  outcome.file = ReadFile(name);
+  outcome.writes = files.Writes();
+  return outcome;
+}
+
+TEST(OutputFileTest, TheWriterThreadWritesWhatTheCallersThreadWould) {
+  ScratchFolder dir;
+  struct Case {
+    int failing_write;  // 0: none fails
+    std::size_t taken;  // of the failing write's bytes
+  };
+  const Case cases[] = {{0, 0}, {1, 0}, {2, OutputFile::kBufferSize / 2 + 7}, {3, 0}, {5, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "write " << c.failing_write << " fails");
+    const Outcome direct =
+        Write(dir.Path("direct.txt"), OutputFile::Overlap::kNever, c.failing_write, c.taken);
+    const Outcome threaded =
+        Write(dir.Path("threaded.txt"), OutputFile::Overlap::kAlways, c.failing_write, c.taken);
+    EXPECT_EQ(direct.error, c.failing_write == 0 ? 0 : ENOSPC);
+    if (c.failing_write == 0) {
+      EXPECT_EQ(direct.file, Lines());
+    }
+    // Only whole lines, and only what came before the failure.
+    EXPECT_TRUE(direct.file.empty() || direct.file.back() == '\n');
+    EXPECT_EQ(Lines().compare(0, direct.file.size(), direct.file), 0);
+    EXPECT_EQ(threaded.error, direct.error);
+    EXPECT_EQ(threaded.writes, direct.writes);
+    EXPECT_EQ(threaded.file.size(), direct.file.size());
+    EXPECT_TRUE(threaded.file == direct.file);
+  }
+}
+
+TEST(OutputFileTest, OneWriterServesTheFilesOneAfterAnother) {
+  // A failure of one file is not the next one's.
+  ScratchFolder dir;
+  std::string line(1000, 'x');
+  line.back() = '\n';
+  std::string text;
+  while (text.size() < 5 * OutputFile::kBufferSize / 2) text += line;
+  FullAtWrite files(2, 0);
+  OutputFile table;
+  table.SetOverlap(OutputFile::Overlap::kAlways);
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    const std::string name = dir.Path("table" + std::to_string(run) + ".txt");
+    ASSERT_EQ(table.Create(name, platform::kNoFile, files), 0);
+    int error = 0;
+    try {
+      for (std::size_t at = 0; at < text.size(); at += 1000) {
+        table.Append(std::string_view(text).substr(at, 1000));
+      }
+      table.Close();
+    } catch (const IoFailure& failure) {
+      error = failure.ErrorNumber();
+      table.Abandon();
+    }
+    EXPECT_EQ(error, run == 0 ? ENOSPC : 0);
+    // The first buffer's whole lines, or all of them.
+    EXPECT_EQ(ReadFile(name),
+              run == 0 ? text.substr(0, OutputFile::kBufferSize / 1000 * 1000) : text);
+  }
+}
+
+}  // namespace
+}  // namespace tessellog
