@@ -42,17 +42,10 @@ else
   # The recipe: Debian's source package with Debian's patches applied.
   echo "Building $NAME from Debian's qt6-base source package (about half an hour)" >&2
   scripts/install-deps.sh dpkg-dev xz-utils >&2
-  if ! grep -rqs '^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/ &&
-     ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/; then
-    echo "apt-get source needs a deb-src entry for Debian's archive, e.g. in" >&2
-    echo "/etc/apt/sources.list.d/debian-src.list:" >&2
-    echo "  deb-src http://deb.debian.org/debian bookworm main" >&2
-    exit 1
-  fi
   WORK="$CACHE/qt-source-build"
   rm -rf "$WORK"
   mkdir -p "$WORK"
-  (cd "$WORK" && apt-get source --only-source "qt6-base=$QT_VERSION+dfsg-10") >&2
+  scripts/apt-source.sh "qt6-base=$QT_VERSION+dfsg-10" "$WORK"
   SRC=$(find "$WORK" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
   mkdir "$PREFIX.partial"
   cp "$ROOT/cmake/qt-windows/mingw-w64-x86_64-posix.cmake" "$PREFIX.partial/"

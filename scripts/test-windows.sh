@@ -69,9 +69,11 @@ if [ ! -f "$GTEST_PREFIX/lib/cmake/GTest/GTestConfig.cmake" ]; then
 fi
 
 # Libraries built for Windows, each in a prefix of its own in a cache folder
-# outside the build folders: Qt for the window.
+# outside the build folders: Qt for the window, libxlsxwriter (with Debian's
+# zlib for MinGW) for workbooks.
 QT_WINDOWS=$(scripts/build-qt-windows.sh | tail -n 1)
-WINDOWS_PREFIXES="$QT_WINDOWS"
+XLSXWRITER_WINDOWS=$(scripts/build-xlsxwriter-windows.sh | tail -n 1)
+WINDOWS_PREFIXES="$QT_WINDOWS $XLSXWRITER_WINDOWS"
 
 cmake -S . -B "$WINDOWS_BUILD_DIR" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSELLOG_BUILD_BENCHMARKS=OFF \

@@ -15,18 +15,19 @@
 #include "io_failure.h"
 #include "log_clock.h"
 #include "row_formatter.h"
+#include "system_error.h"
 #include "table_text.h"
 #include "trip.h"
 
-#ifdef TESSELLOG_WORKBOOK
 #include <xlsxwriter.h>
 
 #include <filesystem>
 #ifdef _WIN32
 #include <io.h>
+
+#include "windows_api.h"
 #else
 #include <unistd.h>
-#endif
 #endif
 
 namespace tessellog::workbook {
@@ -58,28 +59,6 @@ void ConvertAny(const ConvertSettings& settings, ConvertReporter& reporter,
   } else {
     tessellog::Convert(settings, reporter, files);
   }
-}
-
-#ifndef TESSELLOG_WORKBOOK
-
-bool Available() {
-  return false;
-}
-
-void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
-             platform::FileSystem& /*files*/, int /*start_year*/, platform::File /*log*/,
-             RowObserver* /*observer*/) {
-  static_cast<void>(settings);
-  reporter.ShowStatus(std::string(kFailureStatus));
-  reporter.ShowError(
-      "Ausgabedatei kann nicht erstellt werden: dieses Programm schreibt keine "
-      "Excel-Arbeitsmappen (.xlsx), nur Tabellen als Text.");
-}
-
-#else
-
-bool Available() {
-  return true;
 }
 
 namespace {
@@ -383,7 +362,8 @@ lxw_chart* ColumnChart(lxw_workbook* book, const SheetWriter& cells, int column,
 // "Grafik": the temperature over time, and the shocks and the transport
 // item where the table shows them, each a chart of its own over the same
 // time axis.
-void WriteCharts(lxw_workbook* book, const SheetWriter& cells, const ConvertSettings& settings) {
+void WriteCharts(lxw_workbook* book, const SheetWriter& cells, const ConvertSettings& settings,
+                 lxw_format* bold) {
   struct Shown {
     unsigned column;
     const char* title;
@@ -403,6 +383,10 @@ void WriteCharts(lxw_workbook* book, const SheetWriter& cells, const ConvertSett
   if (charts.empty() || cells.Rows() == 0) return;
   lxw_worksheet* sheet = workbook_add_worksheet(book, "Grafik");
   if (sheet == nullptr) return;
+  // A heading above the charts, as "Übersicht" has one. It is needed, too:
+  // the library leaves the temporary file of a sheet without cells open
+  // (and on Windows in the temporary folder) until the program ends.
+  worksheet_write_string(sheet, 0, 0, "Grafik", bold);
   lxw_row_t row = 1;
   for (lxw_chart* chart : charts) {
     lxw_chart_options options{};
@@ -414,49 +398,128 @@ void WriteCharts(lxw_workbook* book, const SheetWriter& cells, const ConvertSett
 }
 
 // The error number behind a failure of the library, for the user's
-// message: errno where the system failed, else EIO.
-int ErrorNumberOf(lxw_error error, int saved_errno) {
+// message: the C library's where a file operation failed, else an I/O
+// error.
+int ErrorNumberOf(lxw_error error, int stream_error) {
   switch (error) {
     case LXW_ERROR_MEMORY_MALLOC_FAILED:
+#ifdef _WIN32
+      return ERROR_NOT_ENOUGH_MEMORY;
+#else
       return ENOMEM;
+#endif
     case LXW_ERROR_CREATING_XLSX_FILE:
     case LXW_ERROR_CREATING_TMPFILE:
     case LXW_ERROR_READING_TMPFILE:
     case LXW_ERROR_ZIP_FILE_OPERATION:
     case LXW_ERROR_ZIP_FILE_ADD:
     case LXW_ERROR_ZIP_CLOSE:
-      return saved_errno != 0 ? saved_errno : EIO;
+      return stream_error != 0 ? stream_error : platform::IoErrorNumber();
     default:
-      return EIO;
+      return platform::IoErrorNumber();
   }
 }
 
-// A new empty file for the library to write the workbook into, as the
-// output is written through the file layer only once it is whole.
-std::string ScratchName() {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  fs::path folder = fs::temp_directory_path(error);
-  if (error) folder = ".";
-  std::string name = (folder / "tessellog-XXXXXX.xlsx").string();
+// Where the library's files go: a new empty file for the workbook (the
+// output is written through the file layer only once it is whole) in a
+// folder that also takes the library's temporary files. Both are named as
+// the C library's narrow calls take names (fopen, open: the library's only
+// way to its files), which on Windows is the ANSI code page, not UTF-8.
+struct ScratchPlace {
+  std::string folder;
+  std::string name;  // empty when no file could be made
+};
+
 #ifdef _WIN32
+
+// `wide` in the ANSI code page; false where a character has no form there.
+bool AnsiName(const std::wstring& wide, std::string& ansi) {
+  if (wide.empty() || wide.size() > 0x7FFFFFFF) return false;
+  const int size = static_cast<int>(wide.size());
+  // A UTF-8 code page takes every name, and no question for lost ones.
+  const bool utf8 = GetACP() == CP_UTF8;
+  const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  BOOL lossy = FALSE;
+  const int length = WideCharToMultiByte(CP_ACP, flags, wide.data(), size, nullptr, 0, nullptr,
+                                         utf8 ? nullptr : &lossy);
+  if (length <= 0 || lossy) return false;
+  ansi.assign(static_cast<std::size_t>(length), '\0');
+  return WideCharToMultiByte(CP_ACP, flags, wide.data(), size, ansi.data(), length, nullptr,
+                             utf8 ? nullptr : &lossy) == length &&
+         !lossy;
+}
+
+ScratchPlace MakeScratch() {
+  ScratchPlace place;
+  std::wstring folder(MAX_PATH + 1, L'\0');
+  DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+  if (length > folder.size()) {
+    folder.assign(length, L'\0');
+    length = GetTempPathW(length, folder.data());
+  }
+  if (length == 0 || length > folder.size()) return place;
+  folder.resize(length);
+  // The C library finds no folder whose name ends in a separator (but a
+  // drive's root).
+  if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+  // A folder with a character beyond the code page (a user's name in
+  // another script) by its short name, which has none.
+  if (!AnsiName(folder, place.folder)) {
+    std::wstring short_name(folder.size() + 1, L'\0');
+    const DWORD short_length =
+        GetShortPathNameW(folder.c_str(), short_name.data(), static_cast<DWORD>(short_name.size()));
+    if (short_length == 0 || short_length >= short_name.size()) return place;
+    short_name.resize(short_length);
+    if (!AnsiName(short_name, place.folder)) {
+      SetLastError(ERROR_INVALID_NAME);
+      return place;
+    }
+  }
   // _mktemp_s wants the X at the end.
-  name = (folder / "tessellog-XXXXXX").string();
-  if (_mktemp_s(name.data(), name.size() + 1) != 0) return {};
-  name += ".xlsx";
+  std::string name = place.folder + "\\tessellog-XXXXXX";
+  if (_mktemp_s(name.data(), name.size() + 1) != 0) return place;
+  place.name = name + ".xlsx";
+  return place;
+}
+
 #else
+
+ScratchPlace MakeScratch() {
+  namespace fs = std::filesystem;
+  ScratchPlace place;
+  std::error_code error;
+  place.folder = fs::temp_directory_path(error).string();
+  if (error) place.folder = ".";
+  std::string name = (fs::path(place.folder) / "tessellog-XXXXXX.xlsx").string();
   const int fd = ::mkstemps(name.data(), 5);
-  if (fd < 0) return {};
+  if (fd < 0) return place;
   ::close(fd);
+  place.name = name;
+  return place;
+}
+
 #endif
-  return name;
+
+// The error number of the last failed system call, where the scratch file
+// could not be made.
+int LastSystemError() {
+#ifdef _WIN32
+  const DWORD error = GetLastError();
+  return error != 0 ? static_cast<int>(error) : platform::IoErrorNumber();
+#else
+  return errno != 0 ? errno : platform::IoErrorNumber();
+#endif
 }
 
 // Copies the finished workbook at `scratch` into the output; 0 or the
 // error number.
 int CopyInto(const std::string& scratch, platform::File& output) {
+  platform::ClearStreamError();
   std::FILE* in = std::fopen(scratch.c_str(), "rb");
-  if (in == nullptr) return errno != 0 ? errno : EIO;
+  if (in == nullptr) {
+    const int error = platform::LastStreamError();
+    return error != 0 ? error : platform::IoErrorNumber();
+  }
   std::vector<char> buffer(1 << 20);
   int error = 0;
   for (;;) {
@@ -467,7 +530,7 @@ int CopyInto(const std::string& scratch, platform::File& output) {
       if (error != 0) break;
     }
     if (got < buffer.size()) {
-      if (std::ferror(in)) error = EIO;
+      if (std::ferror(in)) error = platform::IoErrorNumber();
       break;
     }
   }
@@ -505,8 +568,9 @@ void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
     output.Reset();
     throw Error(IoMessage(IoFailure::System(error_number)));
   };
-  const std::string scratch = ScratchName();
-  if (scratch.empty()) fail(errno != 0 ? errno : EIO);
+  ScratchPlace place = MakeScratch();
+  if (place.name.empty()) fail(LastSystemError());
+  const std::string& scratch = place.name;
   struct Scratch {
     std::string name;
     ~Scratch() { std::remove(name.c_str()); }
@@ -514,8 +578,11 @@ void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
 
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
+  options.tmpdir = place.folder.data();
+  platform::ClearStreamError();
   lxw_workbook* book = workbook_new_opt(scratch.c_str(), &options);
-  if (book == nullptr) fail(ENOMEM);
+  if (book == nullptr)
+    fail(ErrorNumberOf(LXW_ERROR_CREATING_XLSX_FILE, platform::LastStreamError()));
   SheetWriter cells(book, settings, start_year);
   cli::Trip trip(settings, false);
   BothObservers trip_and_caller(trip, observer);
@@ -556,20 +623,18 @@ void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
   }
   cells.Finish();
   WriteSummary(book, trip, cells.Bold());
-  WriteCharts(book, cells, settings);
+  WriteCharts(book, cells, settings, cells.Bold());
   reporter.ShowStatus("Arbeitsmappe wird gepackt...");
-  errno = 0;
+  platform::ClearStreamError();
   lxw_error error = workbook_close(book);
-  const int close_errno = errno;
+  const int close_error = platform::LastStreamError();
   if (error == LXW_NO_ERROR) error = cells.Failure();
-  if (error != LXW_NO_ERROR) fail(ErrorNumberOf(error, close_errno));
+  if (error != LXW_NO_ERROR) fail(ErrorNumberOf(error, close_error));
   if (const int copy_error = CopyInto(scratch, output)) fail(copy_error);
-  if (const int close_error = output.Close()) {
-    throw Error(IoMessage(IoFailure::System(close_error)));
+  if (const int output_error = output.Close()) {
+    throw Error(IoMessage(IoFailure::System(output_error)));
   }
   if (run_failure) std::rethrow_exception(run_failure);
 }
-
-#endif  // TESSELLOG_WORKBOOK
 
 }  // namespace tessellog::workbook

@@ -15,9 +15,6 @@ namespace tessellog::workbook {
 // Whether `name` asks for a workbook: it ends in ".xlsx", in any case.
 bool IsWorkbookName(std::string_view name);
 
-// Whether this build can write workbooks (it was built with libxlsxwriter).
-bool Available();
-
 // Rows of data on one sheet: a sheet's 1,048,576 rows less the header.
 inline constexpr unsigned long kRowsPerSheet = 1048575;
 
@@ -40,8 +37,6 @@ inline constexpr unsigned long kRowsPerSheet = 1048575;
 // up to then (a workbook that cannot be finished is removed). `log` is a
 // file open already (a standard stream), or a closed File for
 // settings.InFile. `observer`, when given, sees every row as well.
-// A build without libxlsxwriter refuses every workbook through the
-// reporter, as an output that cannot be created.
 void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
              platform::FileSystem& files, int start_year, platform::File log = platform::File(),
              RowObserver* observer = nullptr);

@@ -9,10 +9,12 @@ charts' references to the table's cells are checked too.
 
 Cases: every column set, both record sizes, ISO dates and the window's
 form, a turn of the year, reduced records; and a log longer than a sheet,
-which continues on "Tabelle 2".
+which continues on "Tabelle 2". The workbook is named "Übersicht.XLSX".
 
-usage: workbook_vs_table_test.py CONVERTER [--one-sheet]
-(--one-sheet leaves out the log longer than a sheet)
+usage: workbook_vs_table_test.py CONVERTER [--one-sheet] [--few]
+(--one-sheet leaves out the log longer than a sheet; --few checks every
+ninth column set only, for a converter whose every start is slow, as one
+under Wine)
 """
 
 import datetime
@@ -35,6 +37,7 @@ except ImportError:
     raise
 
 CONVERTER = sys.argv[1]
+FEW = "--few" in sys.argv[2:]
 COLUMNS = ["date", "time", "seconds", "pos", "temp", "shocks", "lum", "trans"]
 ROWS_PER_SHEET = 1048575
 failures = []
@@ -126,7 +129,7 @@ def check(name, log, options, iso_year=None, columns_checked=None):
         with open(log_name, "wb") as f:
             f.write(log)
         table_name = os.path.join(folder, "table.txt")
-        book_name = os.path.join(folder, "Table.XLSX")
+        book_name = os.path.join(folder, "Übersicht.XLSX")
         run(options + ["-o", table_name, log_name])
         run(options + ["-o", book_name, log_name])
         summary = run(options + ["--summary", "--no-table", log_name])
@@ -236,7 +239,7 @@ def main():
     for wide in (True, False):
         log = log_bytes(200, wide)
         size = ["--16bit-temp"] if wide else ["--8bit-temp"]
-        for mask in range(64):
+        for mask in range(0, 64, 9 if FEW else 1):
             chosen = [item for bit, item in enumerate(items) if mask & (2 << bit)]
             if mask & 1:
                 chosen = forms[(mask >> 1) % len(forms)] + chosen
@@ -247,7 +250,7 @@ def main():
                 check(name + " iso", log, options + ["--iso-dates", "2030"], iso_year=2030)
             else:
                 check(name, log, options)
-    if "--one-sheet" in sys.argv[2:]:
+    if "--one-sheet" in sys.argv[2:] or FEW:
         print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
         return 1 if failures else 0
     # Longer than a sheet: continues on "Tabelle 2" with the header again.
