@@ -320,14 +320,6 @@ constexpr Option kOptions[] = {
     {"version", 0, "", &SetAction<Action::kVersion>, "die Version zeigen"},
 };
 
-// Every option has its handler: one listed without would be ignored.
-static_assert([] {
-  for (const Option& option : kOptions) {
-    if (option.apply == nullptr) return false;
-  }
-  return true;
-}());
-
 const Option* FindOption(std::string_view name) {
   for (const Option& option : kOptions) {
     if (option.name == name) return &option;

@@ -62,7 +62,8 @@ struct Option {
   std::string_view value;  // the value's name in --help; empty: the option takes none
   // Takes the option's value (empty for an option without one) into the
   // command line: nothing when it was taken, else what the option expects
-  // instead. Every option has one; an option without would be ignored.
+  // instead. Every option has one (a test checks it): an option without
+  // would be taken and ignored.
   std::optional<std::string> (*apply)(const std::string& value, CommandLine& result) = nullptr;
   std::string_view help;  // its lines in --help, "\n" between them
   // The heading in --help of the group that this option begins, and any

@@ -161,6 +161,15 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(ParseCommandLine({"--version"}).action, Action::kVersion);
 }
 
+// An option listed without a handler would be taken and then ignored.
+TEST(CommandLine, EveryOptionHasAHandlerAndAHelpLine) {
+  for (const Option& option : Options()) {
+    SCOPED_TRACE(std::string(option.name));
+    EXPECT_NE(option.apply, nullptr);
+    EXPECT_FALSE(option.help.empty());
+  }
+}
+
 TEST(CommandLine, HelpNamesEveryOption) {
   const std::string help = HelpText();
   for (const char* option : {"--output DATEI",
