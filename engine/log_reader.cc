@@ -23,8 +23,8 @@ void LogReader::Adopt(platform::File file, std::size_t record_size) {
   CloseQuietly();
   file_ = std::move(file);
   record_size_ = record_size == kRecordSize16BitTemp ? kRecordSize16BitTemp : kRecordSize8BitTemp;
-  if (!buffer_) buffer_ = std::make_unique_for_overwrite<unsigned char[]>(kBufferSize);
-  next_ = end_ = buffer_.get();
+  if (!buffer_) buffer_ = platform::LargeBuffer(kBufferSize);
+  next_ = end_ = Begin();
   bytes_read_ = 0;
   failed_ = false;
 }
@@ -32,7 +32,7 @@ void LogReader::Adopt(platform::File file, std::size_t record_size) {
 void LogReader::Fail(const IoFailure& failure) {
   failed_ = true;
   failure_ = failure;
-  next_ = end_ = buffer_.get();
+  next_ = end_ = Begin();
   throw failure;
 }
 
@@ -40,12 +40,12 @@ const unsigned char* LogReader::Refill() {
   if (failed_) throw failure_;
   // Keep the start of a record that straddles the buffer's end.
   const std::size_t kept = static_cast<std::size_t>(end_ - next_);
-  std::memmove(buffer_.get(), next_, kept);
-  next_ = buffer_.get();
-  end_ = buffer_.get() + kept;
+  std::memmove(Begin(), next_, kept);
+  next_ = Begin();
+  end_ = Begin() + kept;
   while (static_cast<std::size_t>(end_ - next_) < record_size_) {
     std::size_t got = 0;
-    const std::size_t room = kBufferSize - static_cast<std::size_t>(end_ - buffer_.get());
+    const std::size_t room = kBufferSize - static_cast<std::size_t>(end_ - Begin());
     if (int error = file_.Read(end_, room, got)) Fail(IoFailure::System(error));
     if (got == 0) Fail(IoFailure::EndOfFile());
     end_ += got;
@@ -63,7 +63,7 @@ bool LogReader::AtEndOfBuffer() {
   if (size != platform::kUnknownSize) return bytes_read_ >= size;
   // A pipe has no size: it is at its end when a read finds nothing more.
   std::size_t got = 0;
-  next_ = end_ = buffer_.get();
+  next_ = end_ = Begin();
   if (int error = file_.Read(end_, kBufferSize, got)) Fail(IoFailure::System(error));
   end_ += got;
   bytes_read_ += got;

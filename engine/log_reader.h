@@ -4,11 +4,11 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "file.h"
 #include "io_failure.h"
+#include "large_buffer.h"
 #include "log_record.h"
 
 namespace tessellog {
@@ -19,10 +19,11 @@ namespace tessellog {
 // bytes of the incomplete record are lost. Memory use is the buffer alone.
 class LogReader {
  public:
-  // Small enough that what is read stays in the processor's cache beside
-  // the table's buffer until the rows are made from it (measured: 64 KiB
-  // runs faster than 256 KiB).
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  // Measured on a temperature-only table of 10 M records: 256 KiB ran 5 %
+  // faster than 64 KiB (a quarter of the reads, and of the size questions
+  // at their ends) and as fast as 1 MiB, whose rows no longer find what
+  // they were made from in the processor's cache.
+  static constexpr std::size_t kBufferSize = 256 * 1024;
 
   LogReader() = default;
   ~LogReader();  // closes, ignoring failures
@@ -82,10 +83,11 @@ class LogReader {
   const unsigned char* Refill();
   bool AtEndOfBuffer();
   [[noreturn]] void Fail(const IoFailure& failure);
+  unsigned char* Begin() const { return reinterpret_cast<unsigned char*>(buffer_.data()); }
 
   platform::File file_;
   std::size_t record_size_ = kRecordSize8BitTemp;
-  std::unique_ptr<unsigned char[]> buffer_;
+  platform::LargeBuffer buffer_;
   const unsigned char* next_ = nullptr;  // first unconsumed byte
   unsigned char* end_ = nullptr;         // end of the bytes read into the buffer
   std::uint64_t bytes_read_ = 0;         // bytes read from the file so far

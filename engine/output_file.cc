@@ -15,15 +15,16 @@
 
 namespace tessellog {
 
-// The thread that writes the buffers handed to it, in order, and the two
-// buffers besides the owner's first that circulate between them.
+// The thread that writes the buffers handed to it, in order; the owner's
+// buffers circulate between them.
 class OutputFile::Writer {
  public:
-  // Throws std::system_error when no thread can be started.
+  // Takes the owner's buffers but the one being filled. Throws
+  // std::system_error when no thread can be started.
   explicit Writer(OutputFile& owner) : owner_(owner) {
-    for (auto& buffer : spares_) {
-      buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
-      free_.push_back(buffer.get());
+    for (std::size_t k = 0; k < kBuffers; ++k) {
+      char* const buffer = owner.buffers_.data() + k * kBufferSize;
+      if (buffer != owner.begin_) free_.push_back(buffer);
     }
     thread_ = std::thread([this] { Serve(); });
   }
@@ -96,7 +97,6 @@ class OutputFile::Writer {
   }
 
   OutputFile& owner_;
-  std::unique_ptr<char[]> spares_[2];
   std::mutex mutex_;
   std::condition_variable handed_;   // a job or the end came
   std::condition_variable written_;  // a job is done
@@ -149,8 +149,9 @@ void OutputFile::Adopt(platform::File file) {
   if (writer_ != nullptr) writer_->Reset();
   decision_ = Decision::kOpen;
   file_ = std::move(file);
-  // Not cleared: a small table then maps no more of it than it fills.
-  if (!buffer_) begin_ = (buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize)).get();
+  // Not cleared: a table that never hands a buffer over maps no more than
+  // the large page its first buffer starts in.
+  if (!buffers_) begin_ = (buffers_ = platform::LargeBuffer(kBuffers * kBufferSize)).data();
   end_ = begin_;
   limit_ = end_ + kBufferSize;
   // A handed-over handle may append to what its file holds (a shell's >>):

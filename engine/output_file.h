@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "file.h"
+#include "large_buffer.h"
 
 namespace tessellog {
 
@@ -116,9 +117,11 @@ class OutputFile {
   // failures are moot, as the file holds the table all the same.
   void GiveBackRoom();
 
+  // The buffer being filled, and two more for the writer thread.
+  static constexpr std::size_t kBuffers = 3;
   platform::File file_;
-  std::unique_ptr<char[]> buffer_;  // the first buffer
-  char* begin_ = nullptr;           // the one being filled
+  platform::LargeBuffer buffers_;
+  char* begin_ = nullptr;  // the one being filled
   char* end_ = nullptr;
   char* limit_ = nullptr;
   // Where the file ends: the write position at hand-over plus what was

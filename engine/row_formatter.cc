@@ -1,6 +1,7 @@
 #include "row_formatter.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "table_text.h"
@@ -105,15 +106,30 @@ RowFormatter::RowFormatter(const ConvertSettings& settings, WideTempRoom room)
       temp_settings_(settings),
       pos_texts_{},
       temp_texts_{},
-      wide_temp_texts_(std::move(room.items_)),
+      wide_temp_room_(std::move(room.items_)),
       shock_texts_{},
       lum_texts_{},
       trans_texts_{},
       lum_trans_texts_{},
       minute_rows_{} {
-  // Only the temperature column shows them.
-  wide_temp_texts_.assign(settings.Use16BitTemp && settings.IncludeTemp ? 65536 : 0, Item{});
-  const auto step = static_cast<std::uint64_t>(LogClock::Step(settings));
+  PrepareWideTemps(settings.Use16BitTemp && settings.IncludeTemp);
+  PrepareMinutes(static_cast<std::uint64_t>(LogClock::Step(settings)));
+  PrepareItems(settings);
+}
+
+void RowFormatter::PrepareWideTemps(bool shown) {
+  if (!shown) return;
+  constexpr std::size_t kWideTemps = 65536;
+  if (wide_temp_room_.size() < kWideTemps * sizeof(Item)) {
+    wide_temp_room_ = platform::LargeBuffer(kWideTemps * sizeof(Item));
+  }
+  // Cleared: an item of size 0 is one not made yet.
+  Item* const items = reinterpret_cast<Item*>(wide_temp_room_.data());
+  std::uninitialized_value_construct_n(items, kWideTemps);
+  wide_temp_texts_ = items;
+}
+
+void RowFormatter::PrepareMinutes(std::uint64_t step) {
   if (step > 86400 - 60 && step < 86400 + 60) minute_span_ = 0;
   // Without a step the clock stands, and any number of rows share a text.
   for (std::uint64_t second = 0; second < minute_rows_.size(); ++second) {
@@ -124,6 +140,9 @@ RowFormatter::RowFormatter(const ConvertSettings& settings, WideTempRoom room)
   const std::string_view minute_end = ItemEnd(kDateTimeColumn);
   std::memcpy(minute_end_, minute_end.data(), minute_end.size());
   minute_end_size_ = minute_end.size();
+}
+
+void RowFormatter::PrepareItems(const ConvertSettings& settings) {
   const auto item = [this](unsigned column, const std::string& text) {
     return MakeItem<sizeof(Item)>(text + std::string(ItemEnd(column)));
   };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "convert_settings.h"
+#include "large_buffer.h"
 #include "log_clock.h"
 #include "log_record.h"
 
@@ -211,6 +212,12 @@ class RowFormatter {
     }
   }
   void FillTempItem(std::size_t index);
+  // The constructor's steps: the room for the texts of 16-bit temperatures
+  // when they are `shown`; the rows that share a minute's date/time item
+  // for rows `step` seconds apart; the texts of every other item.
+  void PrepareWideTemps(bool shown);
+  void PrepareMinutes(std::uint64_t step);
+  void PrepareItems(const ConvertSettings& settings);
   // What ends the item of `column` (one of the bits): its tab, and the
   // line's CR LF when it is the last item of the row.
   std::string_view ItemEnd(unsigned column) const;
@@ -227,8 +234,10 @@ class RowFormatter {
   bool iso_;                       // ISO 8601 date and time
   ConvertSettings temp_settings_;  // what FillTempItem needs
   std::array<Item, 64> pos_texts_;
-  std::array<Item, 256> temp_texts_;    // 8-bit temperatures
-  std::vector<Item> wide_temp_texts_;   // 65536 for 16-bit temperatures, else none
+  std::array<Item, 256> temp_texts_;  // 8-bit temperatures
+  // 65536 for 16-bit temperatures in wide_temp_room_, else none.
+  Item* wide_temp_texts_ = nullptr;
+  platform::LargeBuffer wide_temp_room_;
   std::array<Item, 1024> shock_texts_;  // by KeyShockSlot
   std::array<Item, 256> lum_texts_;
   std::array<Item, 2> trans_texts_;        // off, on
@@ -254,7 +263,7 @@ class RowFormatter {
 
 class RowFormatter::WideTempRoom {
   friend class RowFormatter;
-  std::vector<Item> items_;
+  platform::LargeBuffer items_;
 };
 
 inline RowFormatter::RowFormatter(const ConvertSettings& settings)
@@ -262,7 +271,8 @@ inline RowFormatter::RowFormatter(const ConvertSettings& settings)
 
 inline RowFormatter::WideTempRoom RowFormatter::TakeWideTempRoom() {
   WideTempRoom room;
-  room.items_ = std::move(wide_temp_texts_);
+  room.items_ = std::move(wide_temp_room_);
+  wide_temp_texts_ = nullptr;
   return room;
 }
 

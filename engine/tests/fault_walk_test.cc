@@ -391,6 +391,10 @@ TEST(RealFaults, RoomSetAsideForTheTableIsGivenBack) {
   // Rows for more than one step of room.
   WriteFile(dir.Path("log.bin"), MakeLog(12 * OutputFile::kBufferSize / kRowSize, 4));
   const ConvertSettings settings = DefaultSettings(dir.Path("log.bin"), dir.Path("out.txt"));
+  // A read after more than 10 MiB of rows, more than one step of room: with
+  // the log's buffer at 64 KiB the 20th, at 256 KiB the 6th.
+  const int late_read =
+      static_cast<int>(10 * OutputFile::kBufferSize / (LogReader::kBufferSize / 4 * kRowSize)) + 2;
   const struct {
     const char* name;
     FileOp failing;
@@ -399,7 +403,7 @@ TEST(RealFaults, RoomSetAsideForTheTableIsGivenBack) {
     int reservations;  // at least
   } cases[] = {
       {"complete", FileOp::kRead, 0, false, 2},
-      {"a late read fails", FileOp::kRead, 20, false, 2},
+      {"a late read fails", FileOp::kRead, late_read, false, 2},
       {"room refused", FileOp::kReserve, 1, false, 0},
       {"handed over", FileOp::kRead, 0, true, 0},
   };
