@@ -203,6 +203,54 @@ bool EndsWithBackslash(std::string_view text) {
   return !text.empty() && text.back() == '\\';
 }
 
+// A value line's name and the data after its "=".
+struct NameAndData {
+  std::string name;  // empty for "@", the key's default value
+  std::string data;
+};
+
+// The parts of a line that starts, blanks skipped, with a quoted name or
+// "@" and then "="; nullopt for any other line.
+std::optional<NameAndData> SplitValueLine(std::string_view start) {
+  if (start.empty() || (start.front() != '"' && start.front() != '@')) return std::nullopt;
+  NameAndData parts;
+  std::size_t pos = 1;
+  if (start.front() == '"') {
+    pos = 0;
+    if (!ParseQuoted(start, &pos, &parts.name)) return std::nullopt;
+  }
+  const std::string_view rest = TrimLeft(start.substr(pos));
+  if (rest.empty() || rest.front() != '=') return std::nullopt;
+  parts.data = std::string(TrimLeft(rest.substr(1)));
+  return parts;
+}
+
+// Long binary values go on over further lines, each but the last ending in
+// a backslash: joins those after physical[i] to `data`, without the
+// backslashes, and to `text`, the value's line, with "\n" between. Returns
+// the index of the value's last line.
+std::size_t JoinContinuations(const std::vector<std::string_view>& physical, std::size_t i,
+                              std::string& data, std::string& text) {
+  if (!StartsWithNoCase(data, "hex")) return i;
+  while (!TrimRight(data).empty() && TrimRight(data).back() == '\\' && i + 1 < physical.size()) {
+    data.resize(TrimRight(data).size() - 1);
+    ++i;
+    data += physical[i];
+    text += '\n';
+    text += physical[i];
+  }
+  return i;
+}
+
+// In a UTF-16 file, text data given in hex are UTF-16 too: `value` gets
+// them as UTF-8, and `text` the line that holds them so.
+void RecodeUtf16Text(std::string_view name, std::string_view data,
+                     std::optional<StoredValue>& value, std::string& text) {
+  if (!value || !IsTextType(value->type) || !StartsWithNoCase(data, "hex")) return;
+  value->data = Utf16ToUtf8(value->data, false);
+  if (auto formatted = FormatRegValueLine(name, *value)) text = *formatted;
+}
+
 }  // namespace
 
 std::optional<std::string> FormatRegValueLine(std::string_view name, const StoredValue& value) {
@@ -246,57 +294,22 @@ RegDocument RegDocument::Parse(std::string_view file) {
   const std::vector<std::string_view> physical = SplitLines(text, &open_end);
   RegDocument document;
   document.lines_.reserve(physical.size());
-  bool in_key = false;
+  bool in_key = false;  // whether the last section line named the key
   for (std::size_t i = 0; i < physical.size(); ++i) {
-    Line line;
-    line.text = std::string(physical[i]);
+    Line line = TextLine(physical[i]);
     const std::string_view start = TrimLeft(physical[i]);
     if (!start.empty() && start.front() == '[') {
       line.kind = Kind::kSection;
       in_key = line.in_key = NamesTheKey(start);
-      document.lines_.push_back(std::move(line));
-      continue;
-    }
-    if (start.empty() || (start.front() != '"' && start.front() != '@')) {
-      document.lines_.push_back(std::move(line));
-      continue;
-    }
-    std::size_t pos = 1;
-    std::string name;
-    if (start.front() == '"') {
-      pos = 0;
-      if (!ParseQuoted(start, &pos, &name)) {
-        document.lines_.push_back(std::move(line));
-        continue;
-      }
-    }
-    const std::string_view rest = TrimLeft(start.substr(pos));
-    if (rest.empty() || rest.front() != '=') {
-      document.lines_.push_back(std::move(line));
-      continue;
-    }
-    line.kind = Kind::kValue;
-    line.in_key = in_key;
-    line.entry = std::make_unique<Entry>();
-    line.entry->name = std::move(name);
-    std::string data(TrimLeft(rest.substr(1)));
-    if (StartsWithNoCase(data, "hex")) {
-      // Long binary values go on over further lines, each but the last
-      // ending in a backslash.
-      while (!TrimRight(data).empty() && TrimRight(data).back() == '\\' &&
-             i + 1 < physical.size()) {
-        data.resize(TrimRight(data).size() - 1);
-        ++i;
-        data += physical[i];
-        line.text += '\n';
-        line.text += physical[i];
-      }
-    }
-    auto& value = line.entry->value;
-    value = ParseData(data, open_end && i + 1 == physical.size());
-    if (utf16 && value && IsTextType(value->type) && StartsWithNoCase(data, "hex")) {
-      value->data = Utf16ToUtf8(value->data, false);
-      if (auto formatted = FormatRegValueLine(line.entry->name, *value)) line.text = *formatted;
+    } else if (auto parts = SplitValueLine(start)) {
+      i = JoinContinuations(physical, i, parts->data, line.text);
+      line.kind = Kind::kValue;
+      line.in_key = in_key;
+      line.entry = std::make_unique<Entry>();
+      line.entry->name = std::move(parts->name);
+      auto& value = line.entry->value;
+      value = ParseData(parts->data, open_end && i + 1 == physical.size());
+      if (utf16) RecodeUtf16Text(line.entry->name, parts->data, value, line.text);
     }
     document.lines_.push_back(std::move(line));
   }
