@@ -3,15 +3,17 @@
 
 Deterministic; run again after changing it and commit the result. Each seed
 is a typical or boundary input from which the fuzzer's mutations start.
+
+usage, from the source folder: PYTHONPATH=tools python3 fuzz/make_seeds.py
 """
 import os
 import shutil
 import struct
 import sys
 
+from log_record import encode_record
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tools"))
-from log_record import encode_record  # noqa: E402
 
 # ---------------------------------------------------------------- convert
 # Input: flags (16 bits), TransportDelay, ReduceData, TransportThreshold,

@@ -107,7 +107,7 @@ dpkg-query -L tessellog >"$work/files"
 check "tessellog-convert --version" version_only tessellog-convert
 check "tessellog --version" version_only tessellog
 check "the installed tree as a desktop sees it" \
-  python3 dist/tests/check_install.py /usr "$ROOT" "$version" --require-all
+  env PYTHONPATH="$ROOT/tools" python3 dist/tests/check_install.py /usr "$ROOT" "$version" --require-all
 check "the window's smoke test with /usr/bin/tessellog" \
   quietly sh ui/tests/smoke_test.sh /usr/bin/tessellog all
 

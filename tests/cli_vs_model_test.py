@@ -8,6 +8,7 @@ through --saved with a settings file of their own. --no-saved leaves that
 out, for a build whose --saved reads the machine's registry.
 
 usage: cli_vs_model_test.py CONVERTER [CASES] [SEED] [--no-saved]
+with tools and tests on PYTHONPATH, as the CTest definition gives it.
 """
 
 import dataclasses
@@ -15,13 +16,9 @@ import os
 import subprocess
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(HERE, "..", "tools"))
-from log_record import encode_record  # noqa: E402
-from random_cases import random_cases  # noqa: E402
-from reference_model import (COLUMNS, Settings, cli_arguments, convert,  # noqa: E402
-                             saved_settings_file)
+from log_record import encode_record
+from random_cases import random_cases
+from reference_model import COLUMNS, Settings, cli_arguments, convert, saved_settings_file
 
 MONTH_LENGTHS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31]
 EDGE_NUMBERS = [0, 1, 2, 5, 59, 60, 127, 128, 255, 256, 1023, 1024, 9999, 17280, 32767, 65535]

@@ -3,6 +3,7 @@ under Wine) on the same random logs and settings and requires the same table,
 byte for byte, the same exit status and the same messages.
 
 usage: cross_build_test.py CONVERTER OTHER_CONVERTER [CASES] [SEED]
+with tools and tests on PYTHONPATH, as the CTest definition gives it.
 """
 
 import os
@@ -11,9 +12,8 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_vs_model_test import random_log, random_settings  # noqa: E402
-from reference_model import cli_arguments  # noqa: E402
+from cli_vs_model_test import random_log, random_settings
+from reference_model import cli_arguments
 
 
 def run(converter, args, out_name):

@@ -22,6 +22,8 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ElementTree
 
+from log_record import encode_record
+
 LOCALE = "de_DE.UTF-8"
 # Tab separated, '"' around texts, UTF-8, from line 1: what Calc's text
 # import proposes for such a file.
@@ -38,7 +40,7 @@ def log_bytes():
     out = bytearray()
     for i in range(RECORDS):
         temp = 21 * 128 + 13 * i
-        out += bytes([5, 0, temp & 255, temp >> 8, 100])
+        out += encode_record(5, 0, temp, 100, 5)
     return bytes(out + b"\xff" * 5)
 
 

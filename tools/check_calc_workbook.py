@@ -23,6 +23,8 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ElementTree
 
+from log_record import encode_record
+
 SKIPPED = 77
 OFFICE = "urn:oasis:names:tc:opendocument:xmlns:office:1.0"
 TABLE = "urn:oasis:names:tc:opendocument:xmlns:table:1.0"
@@ -34,15 +36,13 @@ LOCALES = [("de_DE.UTF-8", "de", ","), ("en_US.UTF-8", "en", ".")]
 def log_bytes(wide):
     """Records with a position of leading zeros, rising temperatures and a
     shock that starts a transport."""
+    size = 5 if wide else 4
     out = bytearray()
     for i in range(RECORDS):
         shock = 700 if i == 3 else 0
-        if wide:
-            temp = 21 * 128 + 13 * i
-            out += bytes([5 | (shock >> 8) << 6, shock & 255, temp & 255, temp >> 8, 100 + i])
-        else:
-            out += bytes([5 | (shock >> 8) << 6, shock & 255, 20 + i, 100 + i])
-    return bytes(out + b"\xff" * (5 if wide else 4))
+        temp = 21 * 128 + 13 * i if wide else 20 + i
+        out += encode_record(5, shock, temp, 100 + i, size)
+    return bytes(out + b"\xff" * size)
 
 
 def sheets(path):

@@ -216,22 +216,8 @@ TEST(Batch, NamesThatOnlyACaseFoldingDiskOrASecondMountJoin) {
   }
 }
 
-#ifndef _WIN32  // on Windows every folder folds case
-TEST(Batch, AFolderWhereCaseCountsIsToldSoAndKeepsNoProbe) {
-  ScratchFolder dir;
-  std::filesystem::create_directory(dir.Path("empty"));
-  std::filesystem::create_directory(dir.Path("digits"));
-  WriteFile(dir.Path("digits/2026"), "");
-  WriteFile(dir.Path("trip.bin"), "");
-  for (const char* folder : {"empty", "digits", ""}) {
-    EXPECT_FALSE(system::FoldsCase(dir.Path(folder))) << folder;
-  }
-  EXPECT_FALSE(system::FoldsCase(dir.Path("missing")));
-  EXPECT_TRUE(std::filesystem::is_empty(dir.Path("empty")));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path("digits")), {}), 1);
-}
-#endif
-
+// The folding that the batch compares names by; here, rather than with
+// platform's own tests, as the Windows build runs these too.
 TEST(Batch, CaseFoldingTakesEachCharacterToItsUpperCase) {
   EXPECT_EQ(system::CaseFolded("Trip-2026.txt"), "TRIP-2026.TXT");
   EXPECT_EQ(system::CaseFolded("Fahrt äöü ß"), "FAHRT ÄÖÜ ß");

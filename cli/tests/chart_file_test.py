@@ -4,6 +4,7 @@ asked size and showing exactly the series of the chosen columns; drawn
 without a display, and with Qt loaded only for a PNG.
 
 usage: chart_file_test.py CONVERTER
+with tools on PYTHONPATH, as the CTest definition gives it.
 """
 
 import os
@@ -13,6 +14,8 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ElementTree
 import zlib
+
+from log_record import encode_record
 
 # The series colors of the legend, and the group name of each in an SVG.
 SERIES = {
@@ -31,7 +34,7 @@ def trip_log(records):
         temp = 2000 + (i * 7) % 1500
         shock = 600 if i % 997 == 0 else (20 if (i // 1000) % 3 == 0 and i % 7 == 0 else 0)
         lum = 200 if (i // 500) % 2 else 10
-        out += bytes([(shock >> 8) << 6 | 5, shock & 255, temp & 255, temp >> 8, lum])
+        out += encode_record(5, shock, temp, lum, 5)
     return bytes(out)
 
 

@@ -208,13 +208,9 @@ std::string Text(const Bytes& bytes) {
   return {bytes.begin(), bytes.end()};
 }
 
-// A 5-byte record with a 16-bit temperature.
-Bytes Record5(unsigned pos, unsigned shock, unsigned temp, unsigned lum) {
-  return {static_cast<std::uint8_t>((shock >> 8) << 6 | pos), static_cast<std::uint8_t>(shock),
-          static_cast<std::uint8_t>(temp), static_cast<std::uint8_t>(temp >> 8),
-          static_cast<std::uint8_t>(lum)};
-}
-
+// 5-byte records with a 16-bit temperature, and an end marker whose high
+// temperature byte, which is not looked at, is 0.
+using testing::Record5;
 const Bytes kEndMarker5 = {255, 255, 255, 0, 255};
 const Bytes kLog16 =
     testing::Concat({Record5(5, 784, 2880, 90), Record5(0, 0, 2880, 255), kEndMarker5});

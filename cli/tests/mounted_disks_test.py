@@ -9,6 +9,7 @@ machine cannot mount is skipped with the reason, and the test then exits
 77 (skipped) when no part could run.
 
 usage: mounted_disks_test.py CONVERTER
+with tools on PYTHONPATH, as the CTest definition gives it.
 """
 
 import os
@@ -18,9 +19,12 @@ import sys
 import tempfile
 import time
 
+from log_record import encode_record
+
 SKIPPED = 77
 # Two 5-byte records and the end marker.
-LOG = bytes([5, 16, 64, 11, 90, 0, 0, 64, 11, 255, 255, 255, 255, 0, 255])
+LOG = (encode_record(5, 16, 2880, 90, 5) + encode_record(0, 0, 2880, 255, 5) +
+       bytes([255, 255, 255, 0, 255]))
 REFUSED = 2
 
 

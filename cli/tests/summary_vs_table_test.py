@@ -3,14 +3,14 @@ on, and checks each figure of the summary against the table it wrote beside
 it: the summary must say what a user finds in the table.
 
 usage: summary_vs_table_test.py CONVERTER [CASES] [SEED]
+with tools and tests on PYTHONPATH, as the CTest definition gives it.
 """
 
-import os
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
-from random_cases import random_cases  # noqa: E402
+from log_record import encode_record
+from random_cases import random_cases
 
 MONTH_LENGTHS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31]
 
@@ -70,13 +70,11 @@ def random_log(rng, s):
     for _ in range(count):
         level = max(0, min((65535 if size == 5 else 255), level + rng.randint(-change, change)))
         shock = 0 if rng.random() < 0.8 else rng.randrange(1024)
-        record = [(shock >> 8) << 6 | rng.randrange(64), shock & 255, level & 255]
-        if size == 5:
-            record.append(level >> 8)
-        record.append(rng.randrange(256))
+        pos = rng.randrange(64)
+        record = encode_record(pos, shock, level, rng.randrange(256), size)
         if rng.random() < 0.0005:
-            record = [255] * size
-        records.append(bytes(record))
+            record = bytes([255] * size)
+        records.append(record)
     data = b"".join(records)
     if rng.random() < 0.1:  # cut inside a record: the summary covers the rows before
         data += b"\x01"

@@ -2,6 +2,7 @@
 """Checks an installed Tessellog as a user's desktop sees it.
 
 usage: check_install.py PREFIX SOURCE_DIR VERSION [--require-all]
+with SOURCE_DIR/tools on PYTHONPATH.
 
 PREFIX is where it was installed (/usr for the Debian package), SOURCE_DIR
 the source tree it came from. Each check prints "ok", "FAIL" or "skip" (a
@@ -22,6 +23,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+from log_record import encode_record
 
 LOG_TYPE = "application/x-tessellog-log"
 ENTRY = "tessellog.desktop"
@@ -73,7 +76,7 @@ class Installed:
     def sample(self, name, records=12):
         """A small log: records of 5 bytes, then the end marker."""
         path = self.home / name
-        body = b"".join(bytes([0x05, i, 0x10, 0x80 + i, 0x19]) for i in range(records))
+        body = b"".join(encode_record(5, i, (0x80 + i) << 8 | 0x10, 0x19, 5) for i in range(records))
         path.write_bytes(body + b"\xff" * 5)
         return path
 

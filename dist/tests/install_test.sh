@@ -16,7 +16,8 @@ trap 'rm -rf "$prefix"' EXIT
 manifest="$build/install_manifest_Unspecified.txt"
 cmake --install "$build" --component Unspecified --prefix "$prefix" >/dev/null
 status=0
-python3 "$source/dist/tests/check_install.py" "$prefix" "$source" "$version" || status=1
+PYTHONPATH="$source/tools" python3 "$source/dist/tests/check_install.py" "$prefix" "$source" "$version" ||
+  status=1
 
 cmake -DMANIFEST="$manifest" -P "$source/dist/uninstall.cmake" >/dev/null
 left=$(cd "$prefix" && find . -type f ! -path './share/mime/*' ! -path './share/applications/mimeinfo.cache')

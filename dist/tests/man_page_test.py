@@ -5,14 +5,14 @@ page's source is brought up to date (paste the new --help block into its
 OPTIONEN section and translate).
 
 usage: man_page_test.py CONVERTER PAGE_SOURCE
+with dist/man on PYTHONPATH, as the CTest definition gives it.
 """
 
 import os
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "man"))
-from make_man import option_terms  # noqa: E402
+from make_man import option_terms
 
 
 def main(converter, source):

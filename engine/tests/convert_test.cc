@@ -21,6 +21,7 @@ using testing::Concat;
 using testing::DefaultSettings;
 using testing::kEndMarker4;
 using testing::Record4;
+using testing::Record5;
 using testing::RunConvert;
 using testing::RunResult;
 using testing::ScratchFolder;
@@ -208,8 +209,8 @@ TEST_F(ConvertTest, ManyBuffersOfFiveByteRecordsWithDroppedRecords) {
       const int i = group * 3 + r;
       const unsigned shock = i % 997 == 0 ? 700 : 0;
       shock_in_group = shock_in_group || shock > 0;
-      log.insert(log.end(), {static_cast<std::uint8_t>(((shock >> 8) << 6) | (i % 64)),
-                             static_cast<std::uint8_t>(shock & 255), 1, 2, 3});
+      const Bytes record = Record5(static_cast<unsigned>(i % 64), shock, 0x0201, 3);
+      log.insert(log.end(), record.begin(), record.end());
     }
     if (shock_in_group) countdown = 60;
     const int second = group * 15 % 60;
@@ -298,10 +299,10 @@ TEST_F(ConvertTest, AnObserverSeesEveryRowAsTheFullTableShowsIt) {
   for (int i = 0; i < 150000; ++i) {
     state = state * 1103515245u + 12345u;
     const unsigned shock = (state >> 16) % 50 == 0 ? (state >> 8) % 1024 : 0;
-    log.insert(log.end(),
-               {static_cast<std::uint8_t>(((shock >> 8) << 6) | (i % 64)),
-                static_cast<std::uint8_t>(shock & 255), static_cast<std::uint8_t>(state >> 24),
-                static_cast<std::uint8_t>(state >> 9), static_cast<std::uint8_t>(i)});
+    const Bytes record =
+        Record5(static_cast<unsigned>(i % 64), shock, ((state >> 9) & 0xFFu) << 8 | state >> 24,
+                static_cast<unsigned>(i) & 0xFFu);
+    log.insert(log.end(), record.begin(), record.end());
   }
   for (const bool wide : {false, true}) {
     for (const int reduce : {1, 3, 11, 12, 13, 17280}) {

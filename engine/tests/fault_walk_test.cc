@@ -30,6 +30,7 @@
 #include "file.h"
 #include "file_contents.h"
 #include "log_reader.h"
+#include "log_record.h"
 #include "output_file.h"
 #include "recording_reporter.h"
 #include "row_formatter.h"
@@ -89,14 +90,14 @@ std::string FirstLines(const std::string& text, std::size_t lines) {
 
 // A log of `records` records of `size` bytes without an end marker.
 Bytes MakeLog(std::size_t records, std::size_t size) {
-  Bytes log;
-  log.reserve(records * size);
+  Bytes log(records * size);
   for (std::size_t i = 0; i < records; ++i) {
-    log.push_back(static_cast<std::uint8_t>(((i % 4) << 6) | (i % 64)));
-    log.push_back(static_cast<std::uint8_t>(i * 7));
-    log.push_back(static_cast<std::uint8_t>(i % 251));
-    if (size == 5) log.push_back(static_cast<std::uint8_t>(i % 13));
-    log.push_back(static_cast<std::uint8_t>(i % 200));
+    const std::size_t temp_high = size == kRecordSize16BitTemp ? i % 13 : 0;
+    const LogRecord record = {static_cast<std::uint8_t>(i % 64),
+                              static_cast<std::uint16_t>((i % 4) << 8 | (i * 7 & 0xFF)),
+                              static_cast<std::uint16_t>(temp_high << 8 | i % 251),
+                              static_cast<std::uint8_t>(i % 200)};
+    EncodeRecord(record, size, log.data() + i * size);
   }
   return log;
 }
