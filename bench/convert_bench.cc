@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "log_record.h"
+#include "engine/log_record.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "batch.h"
+#include "cli/batch.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <unordered_map>
 
-#include "file_names.h"
-#include "path_names.h"
-#include "shown_name.h"
-#include "system.h"
+#include "cli/path_names.h"
+#include "cli/shown_name.h"
+#include "cli/system.h"
+#include "engine/file_names.h"
 
 namespace tessellog::cli {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "file.h"
+#include "cli/command_line.h"
+#include "platform/file.h"
 
 namespace tessellog::cli {
 

@@ -1,10 +1,10 @@
-#include "chart.h"
+#include "cli/chart.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "utf8.h"
+#include "common/utf8.h"
 
 namespace tessellog::cli {
 namespace {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "drawing.h"
-#include "trip.h"
+#include "cli/drawing.h"
+#include "cli/trip.h"
 
 namespace tessellog::cli {
 

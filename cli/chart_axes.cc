@@ -1,11 +1,11 @@
 // The scales of a chart's axes and the marks of its time axis.
-#include "chart.h"
+#include "cli/chart.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
-#include "utf8.h"
+#include "common/utf8.h"
 
 namespace tessellog::cli {
 

@@ -1,5 +1,5 @@
 // The SVG text of a chart's drawing.
-#include "chart.h"
+#include "cli/chart.h"
 
 #include <cstdio>
 #include <string>

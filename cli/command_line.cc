@@ -1,13 +1,13 @@
-#include "command_line.h"
+#include "cli/command_line.h"
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "chart.h"
-#include "separator_categories.h"
-#include "shown_name.h"
-#include "utf8.h"
+#include "cli/chart.h"
+#include "cli/separator_categories.h"
+#include "cli/shown_name.h"
+#include "common/utf8.h"
 
 namespace tessellog::cli {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "convert_settings.h"
+#include "engine/convert_settings.h"
 
 namespace tessellog::cli {
 

@@ -1,4 +1,4 @@
-#include "converter_run.h"
+#include "cli/converter_run.h"
 
 #include <chrono>
 #include <cstdio>
@@ -9,24 +9,24 @@
 #include <system_error>
 #include <utility>
 
-#include "batch.h"
-#include "chart.h"
-#include "command_line.h"
-#include "convert.h"
-#include "drawing.h"
-#include "error.h"
-#include "file.h"
-#include "file_names.h"
-#include "io_failure.h"
-#include "key_store.h"
-#include "log_record.h"
-#include "path_names.h"
-#include "progress.h"
-#include "record_size.h"
-#include "saved_settings.h"
-#include "shown_name.h"
-#include "system.h"
-#include "trip.h"
+#include "cli/batch.h"
+#include "cli/chart.h"
+#include "cli/command_line.h"
+#include "cli/drawing.h"
+#include "cli/path_names.h"
+#include "cli/progress.h"
+#include "cli/record_size.h"
+#include "cli/saved_settings.h"
+#include "cli/shown_name.h"
+#include "cli/system.h"
+#include "cli/trip.h"
+#include "common/error.h"
+#include "engine/convert.h"
+#include "engine/file_names.h"
+#include "engine/io_failure.h"
+#include "engine/log_record.h"
+#include "platform/file.h"
+#include "settings/key_store.h"
 
 namespace {
 
@@ -462,6 +462,18 @@ RunOutcome RunConverter(const std::vector<std::string>& args, const system::Clos
       break;
   }
   return outcome;
+}
+
+int FinishedWith(const RunOutcome& run, const system::ClosedStreams& closed) {
+  std::string cause;
+  if (closed.output && run.wrote_output) {
+    cause = "sie ist geschlossen";
+  } else if (const int error = platform::CloseStandardOutput()) {
+    cause = CauseText(error, false);
+  }
+  if (cause.empty()) return run.status;
+  WriteError("tessellog-convert: Schreibfehler auf der Standardausgabe: " + cause + "\n");
+  return run.status == kConverted ? kConversionFailed : run.status;
 }
 
 }  // namespace tessellog::cli

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "convert.h"
-#include "convert_settings.h"
-#include "file.h"
-#include "system.h"
+#include "cli/system.h"
+#include "engine/convert.h"
+#include "engine/convert_settings.h"
+#include "platform/file.h"
 
 namespace tessellog::cli {
 
@@ -43,5 +43,12 @@ struct RunOutcome {
 // after each text but left open.
 RunOutcome RunConverter(const std::vector<std::string>& args, const system::ClosedStreams& closed,
                         const WorkbookWriter& workbooks);
+
+// The exit status of the process after `run`: the run's status, unless
+// something written to standard output got lost. The program then says so
+// and fails, as coreutils' programs do, so that a script never takes a
+// missing summary for one that was delivered. A stream that was closed
+// when the program started takes nothing. Closes standard output.
+int FinishedWith(const RunOutcome& run, const system::ClosedStreams& closed);
 
 }  // namespace tessellog::cli

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "command_line.h"
+#include "cli/command_line.h"
 
 namespace tessellog::cli {
 namespace {

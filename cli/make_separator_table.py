@@ -86,7 +86,7 @@ def header(ranges, version):
         "// %s: do not edit." % version,
         "#pragma once",
         "",
-        '#include "separator_categories.h"',
+        '#include "cli/separator_categories.h"',
         "",
         "namespace tessellog::cli {",
         "",

@@ -1,4 +1,4 @@
-#include "path_names.h"
+#include "cli/path_names.h"
 
 #include <exception>
 

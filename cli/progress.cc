@@ -1,6 +1,6 @@
-#include "progress.h"
+#include "cli/progress.h"
 
-#include "system_error.h"
+#include "platform/system_error.h"
 
 namespace tessellog::cli {
 namespace {

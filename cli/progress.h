@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert.h"
+#include "engine/convert.h"
 
 namespace tessellog::cli {
 

@@ -1,8 +1,8 @@
-#include "record_size.h"
+#include "cli/record_size.h"
 
 #include <cstdint>
 
-#include "log_record.h"
+#include "engine/log_record.h"
 
 namespace tessellog::cli {
 namespace {

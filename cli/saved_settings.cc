@@ -1,13 +1,13 @@
-#include "saved_settings.h"
+#include "cli/saved_settings.h"
 
 #include <array>
 #include <cstdint>
 
-#include "enabling_rules.h"
-#include "error.h"
-#include "settings_store.h"
-#include "settings_view.h"
-#include "shown_name.h"
+#include "cli/shown_name.h"
+#include "common/enabling_rules.h"
+#include "common/error.h"
+#include "settings/settings_store.h"
+#include "settings/settings_view.h"
 
 namespace tessellog::cli {
 namespace {

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "command_line.h"
-#include "convert_settings.h"
-#include "key_store.h"
+#include "cli/command_line.h"
+#include "engine/convert_settings.h"
+#include "settings/key_store.h"
 
 namespace tessellog::cli {
 

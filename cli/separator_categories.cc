@@ -1,4 +1,4 @@
-#include "separator_categories.h"
+#include "cli/separator_categories.h"
 
 #include <algorithm>
 #include <iterator>

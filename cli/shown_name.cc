@@ -1,6 +1,6 @@
-#include "shown_name.h"
+#include "cli/shown_name.h"
 
-#include "utf8.h"
+#include "common/utf8.h"
 
 namespace tessellog::cli {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "file.h"
-#include "names.h"
-#include "process.h"
+#include "cli/command_line.h"
+#include "platform/file.h"
+#include "platform/names.h"
+#include "platform/process.h"
 
 namespace tessellog::cli::system {
 

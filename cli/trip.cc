@@ -1,9 +1,9 @@
-#include "trip.h"
+#include "cli/trip.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "utf8.h"
+#include "common/utf8.h"
 
 namespace tessellog::cli {
 void TripSpan::Merge(const TripSpan& other) {

@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "convert.h"
-#include "convert_settings.h"
-#include "log_clock.h"
-#include "log_record.h"
-#include "row_formatter.h"
-#include "table_text.h"
+#include "engine/convert.h"
+#include "engine/convert_settings.h"
+#include "engine/log_clock.h"
+#include "engine/log_record.h"
+#include "engine/row_formatter.h"
+#include "engine/table_text.h"
 
 namespace tessellog::cli {
 

@@ -3,7 +3,7 @@
 // (the window itself, the converter's --saved) ends in the same state.
 #pragma once
 
-#include "form_fields.h"
+#include "common/form_fields.h"
 
 namespace tessellog {
 

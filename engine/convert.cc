@@ -1,4 +1,4 @@
-#include "convert.h"
+#include "engine/convert.h"
 
 #include <algorithm>
 #include <array>
@@ -9,13 +9,13 @@
 #include <type_traits>
 #include <utility>
 
-#include "error.h"
-#include "io_failure.h"
-#include "log_clock.h"
-#include "log_reader.h"
-#include "output_file.h"
-#include "row_formatter.h"
-#include "table_text.h"
+#include "common/error.h"
+#include "engine/io_failure.h"
+#include "engine/log_clock.h"
+#include "engine/log_reader.h"
+#include "engine/output_file.h"
+#include "engine/row_formatter.h"
+#include "engine/table_text.h"
 
 namespace tessellog {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "convert_settings.h"
-#include "file.h"
-#include "log_clock.h"
-#include "log_record.h"
+#include "engine/convert_settings.h"
+#include "engine/log_clock.h"
+#include "engine/log_record.h"
+#include "platform/file.h"
 
 namespace tessellog {
 

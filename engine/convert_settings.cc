@@ -1,8 +1,8 @@
-#include "convert_settings.h"
+#include "engine/convert_settings.h"
 
 #include <cstdint>
 
-#include "table_text.h"
+#include "engine/table_text.h"
 
 namespace tessellog {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "form_fields.h"
+#include "common/form_fields.h"
 
 namespace tessellog {
 

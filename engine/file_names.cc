@@ -1,4 +1,4 @@
-#include "file_names.h"
+#include "engine/file_names.h"
 
 namespace tessellog {
 

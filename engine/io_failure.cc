@@ -1,6 +1,6 @@
-#include "io_failure.h"
+#include "engine/io_failure.h"
 
-#include "system_error.h"
+#include "platform/system_error.h"
 
 namespace tessellog {
 

@@ -1,4 +1,4 @@
-#include "log_clock.h"
+#include "engine/log_clock.h"
 
 #include <algorithm>
 #include <cstddef>

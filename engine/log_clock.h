@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "convert_settings.h"
+#include "engine/convert_settings.h"
 
 namespace tessellog {
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "file.h"
-#include "io_failure.h"
-#include "large_buffer.h"
-#include "log_record.h"
+#include "engine/io_failure.h"
+#include "engine/log_record.h"
+#include "platform/file.h"
+#include "platform/large_buffer.h"
 
 namespace tessellog {
 

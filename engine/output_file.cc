@@ -1,4 +1,4 @@
-#include "output_file.h"
+#include "engine/output_file.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "io_failure.h"
-#include "system_error.h"
+#include "engine/io_failure.h"
+#include "platform/system_error.h"
 
 namespace tessellog {
 

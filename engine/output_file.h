@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "file.h"
-#include "large_buffer.h"
+#include "platform/file.h"
+#include "platform/large_buffer.h"
 
 namespace tessellog {
 

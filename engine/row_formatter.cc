@@ -1,10 +1,10 @@
-#include "row_formatter.h"
+#include "engine/row_formatter.h"
 
 #include <algorithm>
 #include <memory>
 #include <utility>
 
-#include "table_text.h"
+#include "engine/table_text.h"
 
 namespace tessellog {
 

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "convert_settings.h"
-#include "large_buffer.h"
-#include "log_clock.h"
-#include "log_record.h"
+#include "engine/convert_settings.h"
+#include "engine/log_clock.h"
+#include "engine/log_record.h"
+#include "platform/large_buffer.h"
 
 namespace tessellog {
 

@@ -1,9 +1,9 @@
-#include "table_text.h"
+#include "engine/table_text.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "utf8.h"
+#include "common/utf8.h"
 
 namespace tessellog {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert_settings.h"
+#include "engine/convert_settings.h"
 
 namespace tessellog {
 

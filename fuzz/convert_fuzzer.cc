@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "convert.h"
-#include "convert_settings.h"
-#include "error.h"
-#include "file_contents.h"
-#include "fuzz_support.h"
-#include "row_formatter.h"
+#include "common/error.h"
+#include "engine/convert.h"
+#include "engine/convert_settings.h"
+#include "engine/row_formatter.h"
+#include "fuzz/fuzz_support.h"
+#include "test_support/file_contents.h"
 
 namespace tessellog::fuzz {
 namespace {

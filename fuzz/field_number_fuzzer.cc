@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "convert_settings.h"
-#include "fuzz_support.h"
+#include "engine/convert_settings.h"
+#include "fuzz/fuzz_support.h"
 
 namespace tessellog::fuzz {
 namespace {

@@ -10,14 +10,14 @@
 #include <string_view>
 #include <utility>
 
-#include "error.h"
-#include "file_contents.h"
-#include "fuzz_support.h"
-#include "key_store.h"
-#include "reg_file.h"
-#include "settings_store.h"
-#include "stored_value.h"
-#include "window_stand_in.h"
+#include "common/error.h"
+#include "fuzz/fuzz_support.h"
+#include "settings/key_store.h"
+#include "settings/reg_file.h"
+#include "settings/settings_store.h"
+#include "settings/stored_value.h"
+#include "test_support/file_contents.h"
+#include "test_support/window_stand_in.h"
 
 namespace tessellog::fuzz {
 namespace {

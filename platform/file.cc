@@ -1,8 +1,8 @@
-#include "file.h"
+#include "platform/file.h"
 
 #include <cstdio>
 
-#include "system_error.h"
+#include "platform/system_error.h"
 
 namespace tessellog::platform {
 namespace {

@@ -17,8 +17,8 @@
 #include <cerrno>
 #include <csignal>
 
-#include "file.h"
-#include "system_error.h"
+#include "platform/file.h"
+#include "platform/system_error.h"
 
 namespace tessellog::platform {
 namespace {

@@ -12,7 +12,7 @@
 // the open log" rule is checked once more by volume serial number and file
 // index before the output is emptied, so it holds whatever name leads to
 // the file.
-#include "windows_api.h"
+#include "common/windows_api.h"
 
 #include <bit>
 #include <cerrno>
@@ -20,8 +20,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "file.h"
-#include "system_error.h"
+#include "platform/file.h"
+#include "platform/system_error.h"
 
 // "An operation is not supported on a directory": the number for a folder
 // where a file was asked for (older SDK headers lack the name).

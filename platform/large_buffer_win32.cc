@@ -1,6 +1,6 @@
 #include <new>
 
-#include "large_buffer.h"
+#include "platform/large_buffer.h"
 
 namespace tessellog::platform {
 

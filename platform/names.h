@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "file.h"
+#include "platform/file.h"
 
 namespace tessellog::platform {
 

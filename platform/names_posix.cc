@@ -12,8 +12,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "names.h"
-#include "utf8.h"
+#include "common/utf8.h"
+#include "platform/names.h"
 
 namespace tessellog::platform {
 

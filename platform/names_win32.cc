@@ -1,8 +1,8 @@
 #include <string>
 
-#include "names.h"
-#include "wide_names.h"
-#include "windows_api.h"
+#include "common/windows_api.h"
+#include "platform/names.h"
+#include "platform/wide_names.h"
 
 namespace tessellog::platform {
 

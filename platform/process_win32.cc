@@ -1,6 +1,6 @@
 // Identities of files are volume serial number and file index, as in the
 // file layer.
-#include "windows_api.h"
+#include "common/windows_api.h"
 // after <windows.h>, which they need
 #include <shellapi.h>
 
@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "process.h"
-#include "wide_names.h"
+#include "platform/process.h"
+#include "platform/wide_names.h"
 
 namespace tessellog::platform {
 namespace {

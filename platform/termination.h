@@ -3,7 +3,7 @@
 // window were closed instead of losing what it would save on the way out.
 #pragma once
 
-#include "file.h"
+#include "platform/file.h"
 
 namespace tessellog::platform {
 

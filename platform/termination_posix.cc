@@ -3,7 +3,7 @@
 
 #include <csignal>
 
-#include "termination.h"
+#include "platform/termination.h"
 
 namespace tessellog::platform {
 namespace {

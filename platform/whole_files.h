@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "file.h"
+#include "platform/file.h"
 
 namespace tessellog::platform {
 

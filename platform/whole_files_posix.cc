@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-#include "whole_files.h"
+#include "platform/whole_files.h"
 
 namespace tessellog::platform {
 namespace {

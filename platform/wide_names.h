@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "windows_api.h"
+#include "common/windows_api.h"
 
 namespace tessellog::platform {
 

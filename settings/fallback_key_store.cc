@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "key_store.h"
+#include "settings/key_store.h"
 
 namespace tessellog {
 namespace {

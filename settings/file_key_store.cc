@@ -7,11 +7,11 @@
 #include <string>
 #include <utility>
 
-#include "file.h"
-#include "key_store.h"
-#include "reg_file.h"
-#include "stored_value.h"
-#include "whole_files.h"
+#include "platform/file.h"
+#include "platform/whole_files.h"
+#include "settings/key_store.h"
+#include "settings/reg_file.h"
+#include "settings/stored_value.h"
 
 namespace tessellog {
 namespace {

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "key_store.h"
-#include "stored_value.h"
+#include "settings/key_store.h"
+#include "settings/stored_value.h"
 
 namespace tessellog {
 namespace {

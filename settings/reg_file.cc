@@ -1,10 +1,10 @@
-#include "reg_file.h"
+#include "settings/reg_file.h"
 
 #include <cstdint>
 #include <cstdio>
 
-#include "key_store.h"
-#include "text_encoding.h"
+#include "settings/key_store.h"
+#include "settings/text_encoding.h"
 
 namespace tessellog {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "stored_value.h"
+#include "settings/stored_value.h"
 
 namespace tessellog {
 

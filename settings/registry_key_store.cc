@@ -10,15 +10,15 @@
 //
 // key_store.h comes before <windows.h>, whose REG_* macros would otherwise
 // rewrite the names of its constants; this file uses only the macros.
-#include "key_store.h"
+#include "settings/key_store.h"
 
-#include "windows_api.h"
+#include "common/windows_api.h"
 
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "utf8.h"
+#include "common/utf8.h"
 
 namespace tessellog {
 namespace {

@@ -1,13 +1,13 @@
-#include "settings_store.h"
+#include "settings/settings_store.h"
 
 #include <cstdint>
 #include <iterator>
 #include <memory>
 #include <string>
 
-#include "error.h"
-#include "text_encoding.h"
-#include "utf8.h"
+#include "common/error.h"
+#include "common/utf8.h"
+#include "settings/text_encoding.h"
 
 namespace tessellog {
 namespace {

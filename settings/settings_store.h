@@ -1,8 +1,8 @@
 // Saving and loading the 28 stored settings of the main window.
 #pragma once
 
-#include "key_store.h"
-#include "settings_view.h"
+#include "settings/key_store.h"
+#include "settings/settings_view.h"
 
 namespace tessellog {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "form_fields.h"
+#include "common/form_fields.h"
 
 namespace tessellog {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "key_store.h"
+#include "settings/key_store.h"
 
 namespace tessellog {
 

@@ -1,7 +1,7 @@
-#include "faulty_files.h"
+#include "test_support/faulty_files.h"
 
 #ifdef _WIN32
-#include "windows_api.h"
+#include "common/windows_api.h"
 #else
 #include <cerrno>
 #endif

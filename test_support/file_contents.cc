@@ -1,4 +1,4 @@
-#include "file_contents.h"
+#include "test_support/file_contents.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,9 +1,9 @@
-#include "key_values.h"
+#include "test_support/key_values.h"
 
 #ifdef _WIN32
 // After key_store.h (through key_values.h): <windows.h> defines REG_SZ and
 // its kin as macros.
-#include "windows_api.h"
+#include "common/windows_api.h"
 #endif
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "key_store.h"
+#include "settings/key_store.h"
 
 namespace tessellog::testing {
 

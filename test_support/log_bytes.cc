@@ -1,4 +1,4 @@
-#include "log_bytes.h"
+#include "test_support/log_bytes.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 
 #include <cstddef>
 
-#include "file_contents.h"
-#include "log_record.h"
+#include "engine/log_record.h"
+#include "test_support/file_contents.h"
 
 namespace tessellog::testing {
 

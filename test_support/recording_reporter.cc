@@ -1,16 +1,16 @@
-#include "recording_reporter.h"
+#include "test_support/recording_reporter.h"
 
 #ifdef _WIN32
-#include "windows_api.h"
+#include "common/windows_api.h"
 #endif
 
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
 
-#include "error.h"
-#include "file_contents.h"
-#include "scratch_folder.h"
+#include "common/error.h"
+#include "test_support/file_contents.h"
+#include "test_support/scratch_folder.h"
 
 namespace tessellog::testing {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "convert.h"
-#include "convert_settings.h"
-#include "file.h"
+#include "engine/convert.h"
+#include "engine/convert_settings.h"
+#include "platform/file.h"
 
 namespace tessellog::testing {
 

@@ -1,7 +1,7 @@
-#include "scratch_folder.h"
+#include "test_support/scratch_folder.h"
 
 #ifdef _WIN32
-#include "windows_api.h"
+#include "common/windows_api.h"
 #else
 #include <stdlib.h>
 #endif

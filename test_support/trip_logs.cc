@@ -1,10 +1,10 @@
-#include "trip_logs.h"
+#include "test_support/trip_logs.h"
 
 #include <algorithm>
 #include <cmath>
 #include <random>
 
-#include "log_record.h"
+#include "engine/log_record.h"
 
 namespace tessellog::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "file_contents.h"
+#include "test_support/file_contents.h"
 
 namespace tessellog::testing {
 

@@ -1,7 +1,7 @@
-#include "window_stand_in.h"
+#include "test_support/window_stand_in.h"
 
-#include "enabling_rules.h"
-#include "settings_store.h"
+#include "common/enabling_rules.h"
+#include "settings/settings_store.h"
 
 namespace tessellog::testing {
 namespace {

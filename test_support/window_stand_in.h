@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "key_values.h"
-#include "settings_view.h"
+#include "settings/settings_view.h"
+#include "test_support/key_values.h"
 
 namespace tessellog::testing {
 

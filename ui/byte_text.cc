@@ -1,8 +1,8 @@
-#include "byte_text.h"
+#include "ui/byte_text.h"
 
 #include <cstdint>
 
-#include "utf8.h"
+#include "common/utf8.h"
 
 namespace tessellog {
 

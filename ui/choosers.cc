@@ -1,4 +1,4 @@
-#include "choosers.h"
+#include "ui/choosers.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -1,11 +1,11 @@
-#include "drops.h"
+#include "ui/drops.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QMimeData>
 #include <QUrl>
 
-#include "names.h"
+#include "platform/names.h"
 
 namespace tessellog {
 

@@ -9,11 +9,11 @@
 #include <QToolTip>
 #include <algorithm>
 
-#include "controls.h"
-#include "form_layout.h"
-#include "logunit.h"
-#include "pictures.h"
-#include "window_frame.h"
+#include "ui/controls.h"
+#include "ui/form_layout.h"
+#include "ui/logunit.h"
+#include "ui/pictures.h"
+#include "ui/window_frame.h"
 
 namespace tessellog {
 

@@ -16,17 +16,17 @@
 #include <optional>
 #include <utility>
 
-#include "byte_text.h"
-#include "controls.h"
-#include "convert_settings.h"
-#include "drops.h"
-#include "enabling_rules.h"
-#include "file_names.h"
-#include "form_layout.h"
-#include "input_blocker.h"
-#include "logunit.h"
-#include "names.h"
-#include "workbook.h"
+#include "common/enabling_rules.h"
+#include "engine/convert_settings.h"
+#include "engine/file_names.h"
+#include "platform/names.h"
+#include "ui/byte_text.h"
+#include "ui/controls.h"
+#include "ui/drops.h"
+#include "ui/form_layout.h"
+#include "ui/input_blocker.h"
+#include "ui/logunit.h"
+#include "workbook/workbook.h"
 
 namespace tessellog {
 

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <variant>
 
-#include "logunit.h"
+#include "ui/logunit.h"
 
 namespace tessellog {
 

@@ -1,4 +1,4 @@
-#include "input_blocker.h"
+#include "ui/input_blocker.h"
 
 #include <QCoreApplication>
 #include <QEvent>

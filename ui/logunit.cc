@@ -2,7 +2,7 @@
 // the settings view the store reads and writes, and the reporter a run talks
 // to. Building the controls and their layouts is in form_build.cc, the input
 // rules, choosers and the run are in form_input.cc.
-#include "logunit.h"
+#include "ui/logunit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,15 +13,15 @@
 #include <cassert>
 #include <exception>
 
-#include "byte_text.h"
-#include "controls.h"
-#include "file_names.h"
-#include "form_layout.h"
-#include "input_blocker.h"
-#include "names.h"
-#include "pictures.h"
-#include "settings_store.h"
-#include "window_frame.h"
+#include "engine/file_names.h"
+#include "platform/names.h"
+#include "settings/settings_store.h"
+#include "ui/byte_text.h"
+#include "ui/controls.h"
+#include "ui/form_layout.h"
+#include "ui/input_blocker.h"
+#include "ui/pictures.h"
+#include "ui/window_frame.h"
 
 namespace tessellog {
 

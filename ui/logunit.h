@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "choosers.h"
-#include "convert.h"
-#include "file.h"
-#include "key_store.h"
-#include "message_boxes.h"
-#include "settings_view.h"
+#include "engine/convert.h"
+#include "platform/file.h"
+#include "settings/key_store.h"
+#include "settings/settings_view.h"
+#include "ui/choosers.h"
+#include "ui/message_boxes.h"
 
 class QCheckBox;
 class QGroupBox;

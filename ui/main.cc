@@ -12,19 +12,19 @@
 #include <string_view>
 #include <vector>
 
-#include "choosers.h"
-#include "file.h"
-#include "io_failure.h"
-#include "key_store.h"
-#include "logunit.h"
-#include "message_boxes.h"
-#include "pictures.h"
-#include "program_arguments.h"
-#include "termination.h"
+#include "engine/io_failure.h"
+#include "platform/file.h"
+#include "platform/termination.h"
+#include "settings/key_store.h"
+#include "ui/choosers.h"
+#include "ui/logunit.h"
+#include "ui/message_boxes.h"
+#include "ui/pictures.h"
+#include "ui/program_arguments.h"
 
 #ifdef _WIN32
 // After key_store.h: <windows.h> defines REG_SZ and its kin as macros.
-#include "windows_api.h"
+#include "common/windows_api.h"
 #endif
 
 namespace {

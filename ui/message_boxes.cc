@@ -1,4 +1,4 @@
-#include "message_boxes.h"
+#include "ui/message_boxes.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QShowEvent>
 
-#include "window_frame.h"
+#include "ui/window_frame.h"
 
 namespace tessellog {
 

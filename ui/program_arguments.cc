@@ -1,4 +1,4 @@
-#include "program_arguments.h"
+#include "ui/program_arguments.h"
 
 #include <cstddef>
 #include <string_view>

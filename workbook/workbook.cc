@@ -1,4 +1,4 @@
-#include "workbook.h"
+#include "workbook/workbook.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "error.h"
-#include "io_failure.h"
-#include "log_clock.h"
-#include "row_formatter.h"
-#include "system_error.h"
-#include "table_text.h"
-#include "trip.h"
+#include "cli/trip.h"
+#include "common/error.h"
+#include "engine/io_failure.h"
+#include "engine/log_clock.h"
+#include "engine/row_formatter.h"
+#include "engine/table_text.h"
+#include "platform/system_error.h"
 
 #include <xlsxwriter.h>
 
@@ -25,7 +25,7 @@
 #ifdef _WIN32
 #include <io.h>
 
-#include "windows_api.h"
+#include "common/windows_api.h"
 #else
 #include <unistd.h>
 #endif

@@ -6,9 +6,9 @@
 
 #include <string_view>
 
-#include "convert.h"
-#include "convert_settings.h"
-#include "file.h"
+#include "engine/convert.h"
+#include "engine/convert_settings.h"
+#include "platform/file.h"
 
 namespace tessellog::workbook {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <type_traits>
 
-#include "drawing.h"
+#include "cli/drawing.h"
 
 namespace {
 

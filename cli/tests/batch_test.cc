@@ -1,6 +1,6 @@
-#include "batch.h"
-#include "file_contents.h"
-#include "scratch_folder.h"
+#include "cli/batch.h"
+#include "test_support/file_contents.h"
+#include "test_support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <map>
 #include <set>
 
-#include "path_names.h"
-#include "system.h"
+#include "cli/path_names.h"
+#include "cli/system.h"
 
 namespace tessellog::cli {
 namespace {

@@ -23,19 +23,19 @@
 #include <thread>
 
 #ifndef _WIN32
-#include "as_nobody.h"
+#include "test_support/as_nobody.h"
 #endif
-#include "file.h"
-#include "file_contents.h"
-#include "key_store.h"
-#include "key_values.h"
-#include "log_bytes.h"
-#include "scratch_folder.h"
-#include "trip_logs.h"
+#include "platform/file.h"
+#include "settings/key_store.h"
+#include "test_support/file_contents.h"
+#include "test_support/key_values.h"
+#include "test_support/log_bytes.h"
+#include "test_support/scratch_folder.h"
+#include "test_support/trip_logs.h"
 
 #ifdef _WIN32
 // After key_store.h: <windows.h> defines REG_SZ and its kin as macros.
-#include "windows_api.h"
+#include "common/windows_api.h"
 #endif
 
 namespace tessellog {

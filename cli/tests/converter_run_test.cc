@@ -1,7 +1,7 @@
 // The converter's run in this process: its status, whether it counts as
 // having written to standard output, and what reaches the standard streams,
 // caught in files as {fmt}'s OutputRedirect catches them.
-#include "converter_run.h"
+#include "cli/converter_run.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "file_contents.h"
-#include "log_bytes.h"
-#include "scratch_folder.h"
-#include "shown_name.h"
+#include "cli/shown_name.h"
+#include "test_support/file_contents.h"
+#include "test_support/log_bytes.h"
+#include "test_support/scratch_folder.h"
 
 namespace tessellog::cli {
 namespace {

@@ -1,11 +1,11 @@
-#include "record_size.h"
+#include "cli/record_size.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "log_bytes.h"
-#include "trip_logs.h"
+#include "test_support/log_bytes.h"
+#include "test_support/trip_logs.h"
 
 namespace tessellog::cli {
 namespace {

@@ -1,5 +1,5 @@
-#include "saved_settings.h"
-#include "key_values.h"
+#include "cli/saved_settings.h"
+#include "test_support/key_values.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "separator_categories.h"
+#include "cli/separator_categories.h"
 
 namespace tessellog::cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "trip.h"
+#include "cli/trip.h"
 
 #include <gtest/gtest.h>
 

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "file_contents.h"
-#include "log_bytes.h"
-#include "recording_reporter.h"
-#include "row_formatter.h"
-#include "same_table.h"
-#include "scratch_folder.h"
-#include "table_text.h"
+#include "engine/row_formatter.h"
+#include "engine/table_text.h"
+#include "test_support/file_contents.h"
+#include "test_support/log_bytes.h"
+#include "test_support/recording_reporter.h"
+#include "test_support/same_table.h"
+#include "test_support/scratch_folder.h"
 
 namespace tessellog {
 namespace {

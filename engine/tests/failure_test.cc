@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <vector>
 
-#include "faulty_files.h"
-#include "file_contents.h"
-#include "log_bytes.h"
-#include "log_reader.h"
-#include "output_file.h"
-#include "recording_reporter.h"
-#include "same_table.h"
-#include "scratch_folder.h"
+#include "engine/log_reader.h"
+#include "engine/output_file.h"
+#include "test_support/faulty_files.h"
+#include "test_support/file_contents.h"
+#include "test_support/log_bytes.h"
+#include "test_support/recording_reporter.h"
+#include "test_support/same_table.h"
+#include "test_support/scratch_folder.h"
 
 namespace tessellog {
 namespace {

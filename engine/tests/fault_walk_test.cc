@@ -22,20 +22,20 @@
 #include <vector>
 
 #ifndef _WIN32
-#include "as_nobody.h"
+#include "test_support/as_nobody.h"
 #endif
-#include "convert.h"
-#include "error.h"
-#include "faulty_files.h"
-#include "file.h"
-#include "file_contents.h"
-#include "log_reader.h"
-#include "log_record.h"
-#include "output_file.h"
-#include "recording_reporter.h"
-#include "row_formatter.h"
-#include "same_table.h"
-#include "scratch_folder.h"
+#include "common/error.h"
+#include "engine/convert.h"
+#include "engine/log_reader.h"
+#include "engine/log_record.h"
+#include "engine/output_file.h"
+#include "engine/row_formatter.h"
+#include "platform/file.h"
+#include "test_support/faulty_files.h"
+#include "test_support/file_contents.h"
+#include "test_support/recording_reporter.h"
+#include "test_support/same_table.h"
+#include "test_support/scratch_folder.h"
 
 namespace tessellog {
 namespace {

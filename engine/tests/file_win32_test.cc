@@ -2,7 +2,7 @@
 // file names, named pipes and devices.
 #include <gtest/gtest.h>
 
-#include "windows_api.h"
+#include "common/windows_api.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,16 +12,16 @@
 #include <string>
 #include <thread>
 
-#include "convert.h"
-#include "error.h"
-#include "file.h"
-#include "file_contents.h"
-#include "log_bytes.h"
-#include "log_reader.h"
-#include "output_file.h"
-#include "recording_reporter.h"
-#include "row_formatter.h"
-#include "scratch_folder.h"
+#include "common/error.h"
+#include "engine/convert.h"
+#include "engine/log_reader.h"
+#include "engine/output_file.h"
+#include "engine/row_formatter.h"
+#include "platform/file.h"
+#include "test_support/file_contents.h"
+#include "test_support/log_bytes.h"
+#include "test_support/recording_reporter.h"
+#include "test_support/scratch_folder.h"
 
 namespace tessellog {
 namespace {

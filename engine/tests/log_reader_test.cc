@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <string>
 
-#include "faulty_files.h"
-#include "file_contents.h"
-#include "io_failure.h"
-#include "log_reader.h"
-#include "scratch_folder.h"
+#include "engine/io_failure.h"
+#include "engine/log_reader.h"
+#include "test_support/faulty_files.h"
+#include "test_support/file_contents.h"
+#include "test_support/scratch_folder.h"
 
 namespace tessellog {
 namespace {

@@ -16,12 +16,12 @@
 #include <string>
 #include <thread>
 
-#include "file.h"
-#include "file_contents.h"
-#include "log_bytes.h"
-#include "recording_reporter.h"
-#include "same_table.h"
-#include "scratch_folder.h"
+#include "platform/file.h"
+#include "test_support/file_contents.h"
+#include "test_support/log_bytes.h"
+#include "test_support/recording_reporter.h"
+#include "test_support/same_table.h"
+#include "test_support/scratch_folder.h"
 
 namespace tessellog {
 namespace {

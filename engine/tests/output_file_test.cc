@@ -6,10 +6,10 @@
 #include <mutex>
 #include <string>
 
-#include "file_contents.h"
-#include "io_failure.h"
-#include "output_file.h"
-#include "scratch_folder.h"
+#include "engine/io_failure.h"
+#include "engine/output_file.h"
+#include "test_support/file_contents.h"
+#include "test_support/scratch_folder.h"
 
 namespace tessellog {
 namespace {

@@ -1,4 +1,4 @@
-#include "row_formatter.h"
+#include "engine/row_formatter.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "table_text.h"
+#include "engine/table_text.h"
 
 namespace tessellog {
 namespace {

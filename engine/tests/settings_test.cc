@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "convert_settings.h"
+#include "engine/convert_settings.h"
 
 namespace tessellog {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "large_buffer.h"
+#include "platform/large_buffer.h"
 
 namespace tessellog::platform {
 namespace {

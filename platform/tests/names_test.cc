@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "file.h"
-#include "file_contents.h"
-#include "names.h"
-#include "scratch_folder.h"
+#include "platform/file.h"
+#include "platform/names.h"
+#include "test_support/file_contents.h"
+#include "test_support/scratch_folder.h"
 
 namespace tessellog::platform {
 namespace {

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 
-#include "file.h"
-#include "file_contents.h"
-#include "process.h"
-#include "scratch_folder.h"
+#include "platform/file.h"
+#include "platform/process.h"
+#include "test_support/file_contents.h"
+#include "test_support/scratch_folder.h"
 
 namespace tessellog::platform {
 namespace {

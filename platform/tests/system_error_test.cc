@@ -9,10 +9,10 @@
 #include <csignal>
 #include <string>
 
-#include "file.h"
-#include "file_contents.h"
-#include "scratch_folder.h"
-#include "system_error.h"
+#include "platform/file.h"
+#include "platform/system_error.h"
+#include "test_support/file_contents.h"
+#include "test_support/scratch_folder.h"
 
 namespace tessellog::platform {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "file_contents.h"
-#include "scratch_folder.h"
-#include "whole_files.h"
+#include "platform/whole_files.h"
+#include "test_support/file_contents.h"
+#include "test_support/scratch_folder.h"
 
 namespace tessellog::platform {
 namespace {

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "key_store.h"
-#include "settings_store.h"
-#include "window_stand_in.h"
+#include "settings/key_store.h"
+#include "settings/settings_store.h"
+#include "test_support/window_stand_in.h"
 
 namespace {
 

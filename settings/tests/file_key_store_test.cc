@@ -19,14 +19,14 @@
 #include <string>
 #include <thread>
 
-#include "as_nobody.h"
-#include "error.h"
-#include "file_contents.h"
-#include "key_store.h"
-#include "key_values.h"
-#include "scratch_folder.h"
-#include "settings_store.h"
-#include "window_stand_in.h"
+#include "common/error.h"
+#include "settings/key_store.h"
+#include "settings/settings_store.h"
+#include "test_support/as_nobody.h"
+#include "test_support/file_contents.h"
+#include "test_support/key_values.h"
+#include "test_support/scratch_folder.h"
+#include "test_support/window_stand_in.h"
 
 namespace tessellog::testing {
 namespace {

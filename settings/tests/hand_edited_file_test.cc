@@ -6,13 +6,13 @@
 #include <string>
 #include <utility>
 
-#include "error.h"
-#include "file_contents.h"
-#include "key_store.h"
-#include "scratch_folder.h"
-#include "settings_store.h"
-#include "text_encoding.h"
-#include "window_stand_in.h"
+#include "common/error.h"
+#include "settings/key_store.h"
+#include "settings/settings_store.h"
+#include "settings/text_encoding.h"
+#include "test_support/file_contents.h"
+#include "test_support/scratch_folder.h"
+#include "test_support/window_stand_in.h"
 
 namespace tessellog::testing {
 namespace {

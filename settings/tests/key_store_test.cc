@@ -1,9 +1,9 @@
 // What every key backend promises: the registry's rules for creating,
 // writing and querying values, each value kept byte for byte.
-#include "key_store.h"
-#include "file_contents.h"
-#include "key_values.h"
-#include "scratch_folder.h"
+#include "settings/key_store.h"
+#include "test_support/file_contents.h"
+#include "test_support/key_values.h"
+#include "test_support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #ifdef _WIN32
 // After key_store.h: <windows.h> defines REG_SZ and its kin as macros.
-#include "windows_api.h"
+#include "common/windows_api.h"
 #endif
 
 namespace tessellog::testing {

@@ -1,7 +1,7 @@
 // Saving and loading the 28 values against a key (the registry on Windows,
 // memory elsewhere) and a window stand-in that runs the enabling rules as
 // the real window does.
-#include "settings_store.h"
+#include "settings/settings_store.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "error.h"
-#include "key_values.h"
-#include "window_stand_in.h"
+#include "common/error.h"
+#include "test_support/key_values.h"
+#include "test_support/window_stand_in.h"
 
 namespace tessellog::testing {
 namespace {

@@ -35,11 +35,11 @@
 #include <string>
 #include <vector>
 
-#include "byte_text.h"
-#include "controls.h"
-#include "key_store.h"
-#include "log_record.h"
-#include "logunit.h"
+#include "engine/log_record.h"
+#include "settings/key_store.h"
+#include "ui/byte_text.h"
+#include "ui/controls.h"
+#include "ui/logunit.h"
 
 namespace {
 

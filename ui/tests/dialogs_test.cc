@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "choosers.h"
-#include "file_contents.h"
-#include "form_test.h"
-#include "message_boxes.h"
+#include "test_support/file_contents.h"
+#include "ui/choosers.h"
+#include "ui/message_boxes.h"
+#include "ui/tests/form_test.h"
 
 namespace tessellog::uitest {
 namespace {

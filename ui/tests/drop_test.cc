@@ -11,9 +11,9 @@
 #include <QWindow>
 #include <cstdio>
 
-#include "byte_text.h"
-#include "controls.h"
-#include "form_test.h"
+#include "ui/byte_text.h"
+#include "ui/controls.h"
+#include "ui/tests/form_test.h"
 
 namespace tessellog::uitest {
 namespace {

@@ -1,13 +1,13 @@
-#include "form_test.h"
+#include "ui/tests/form_test.h"
 
 #include <QApplication>
 #include <QTest>
 #include <algorithm>
 #include <cstring>
 
-#include "byte_text.h"
-#include "controls.h"
-#include "file_contents.h"
+#include "test_support/file_contents.h"
+#include "ui/byte_text.h"
+#include "ui/controls.h"
 
 namespace tessellog::uitest {
 

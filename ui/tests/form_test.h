@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "byte_text.h"
-#include "choosers.h"
-#include "faulty_files.h"
-#include "key_store.h"
-#include "key_values.h"
-#include "logunit.h"
-#include "message_boxes.h"
-#include "scratch_folder.h"
+#include "settings/key_store.h"
+#include "test_support/faulty_files.h"
+#include "test_support/key_values.h"
+#include "test_support/scratch_folder.h"
+#include "ui/byte_text.h"
+#include "ui/choosers.h"
+#include "ui/logunit.h"
+#include "ui/message_boxes.h"
 
 namespace tessellog::uitest {
 

@@ -6,8 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "controls.h"
-#include "form_test.h"
+#include "ui/controls.h"
+#include "ui/tests/form_test.h"
 
 namespace tessellog::uitest {
 namespace {

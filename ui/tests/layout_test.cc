@@ -13,9 +13,9 @@
 #include <QToolTip>
 #include <set>
 
-#include "controls.h"
-#include "form_test.h"
-#include "pictures.h"
+#include "ui/controls.h"
+#include "ui/pictures.h"
+#include "ui/tests/form_test.h"
 
 namespace tessellog::uitest {
 namespace {

@@ -14,9 +14,9 @@
 #include <functional>
 #include <mutex>
 
-#include "controls.h"
-#include "form_test.h"
-#include "logunit.h"
+#include "ui/controls.h"
+#include "ui/logunit.h"
+#include "ui/tests/form_test.h"
 
 namespace tessellog::uitest {
 namespace {

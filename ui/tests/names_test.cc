@@ -6,10 +6,10 @@
 #include <unistd.h>
 #endif
 
-#include "byte_text.h"
-#include "controls.h"
-#include "form_test.h"
-#include "program_arguments.h"
+#include "ui/byte_text.h"
+#include "ui/controls.h"
+#include "ui/program_arguments.h"
+#include "ui/tests/form_test.h"
 
 namespace tessellog::uitest {
 namespace {

@@ -13,8 +13,8 @@
 #include <QTest>
 #include <functional>
 
-#include "controls.h"
-#include "form_test.h"
+#include "ui/controls.h"
+#include "ui/tests/form_test.h"
 
 namespace tessellog::uitest {
 namespace {

@@ -6,9 +6,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "controls.h"
-#include "form_test.h"
-#include "window_frame.h"
+#include "ui/controls.h"
+#include "ui/tests/form_test.h"
+#include "ui/window_frame.h"
 
 namespace tessellog::uitest {
 namespace {

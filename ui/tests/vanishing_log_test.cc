@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <functional>
 
-#include "controls.h"
-#include "form_test.h"
+#include "ui/controls.h"
+#include "ui/tests/form_test.h"
 
 namespace tessellog::uitest {
 namespace {

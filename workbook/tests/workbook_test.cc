@@ -9,14 +9,14 @@
 #include <string>
 
 #ifdef _WIN32
-#include "windows_api.h"
+#include "common/windows_api.h"
 #endif
 
-#include "file_contents.h"
-#include "log_bytes.h"
-#include "recording_reporter.h"
-#include "scratch_folder.h"
-#include "workbook.h"
+#include "test_support/file_contents.h"
+#include "test_support/log_bytes.h"
+#include "test_support/recording_reporter.h"
+#include "test_support/scratch_folder.h"
+#include "workbook/workbook.h"
 
 namespace tessellog::workbook {
 namespace {
