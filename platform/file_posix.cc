@@ -289,6 +289,10 @@ int IoErrorNumber() {
   return EIO;
 }
 
+int OutOfMemoryErrorNumber() {
+  return ENOMEM;
+}
+
 void ClearStreamError() {
   errno = 0;
 }

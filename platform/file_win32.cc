@@ -354,6 +354,10 @@ int IoErrorNumber() {
   return ERROR_IO_DEVICE;
 }
 
+int OutOfMemoryErrorNumber() {
+  return ERROR_NOT_ENOUGH_MEMORY;
+}
+
 void ClearStreamError() {
   errno = 0;
   _doserrno = 0;

@@ -56,6 +56,7 @@ File OpenNullDevice();
 // A local date and time of the year, to the second.
 struct LocalTime {
   int month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  int year = 1970;
 };
 LocalTime LocalNow();
 

@@ -163,7 +163,7 @@ File OpenNullDevice() {
 LocalTime LocalNow() {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  return {now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+  return {now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wYear};
 }
 
 bool LoadsModules() {

@@ -39,6 +39,9 @@ ErrorKind KindOf(int error_number);
 // error).
 int IoErrorNumber();
 
+// The error number of memory that could not be had.
+int OutOfMemoryErrorNumber();
+
 // The error number that the C library's last failed stream operation left
 // (errno, or on Windows the system's own number behind it); 0 when it left
 // none since ClearStreamError().

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <exception>
 #include <string>
 #include <tuple>
@@ -17,18 +16,11 @@
 #include "engine/log_clock.h"
 #include "engine/row_formatter.h"
 #include "engine/table_text.h"
+#include "platform/process.h"
+#include "platform/scratch.h"
 #include "platform/system_error.h"
 
 #include <xlsxwriter.h>
-
-#include <filesystem>
-#ifdef _WIN32
-#include <io.h>
-
-#include "common/windows_api.h"
-#else
-#include <unistd.h>
-#endif
 
 namespace tessellog::workbook {
 
@@ -42,14 +34,7 @@ bool IsWorkbookName(std::string_view name) {
 }
 
 int ThisYear() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  return local.tm_year + 1900;
+  return platform::LocalNow().year;
 }
 
 void ConvertAny(const ConvertSettings& settings, ConvertReporter& reporter,
@@ -403,11 +388,7 @@ void WriteCharts(lxw_workbook* book, const SheetWriter& cells, const ConvertSett
 int ErrorNumberOf(lxw_error error, int stream_error) {
   switch (error) {
     case LXW_ERROR_MEMORY_MALLOC_FAILED:
-#ifdef _WIN32
-      return ERROR_NOT_ENOUGH_MEMORY;
-#else
-      return ENOMEM;
-#endif
+      return platform::OutOfMemoryErrorNumber();
     case LXW_ERROR_CREATING_XLSX_FILE:
     case LXW_ERROR_CREATING_TMPFILE:
     case LXW_ERROR_READING_TMPFILE:
@@ -418,97 +399,6 @@ int ErrorNumberOf(lxw_error error, int stream_error) {
     default:
       return platform::IoErrorNumber();
   }
-}
-
-// Where the library's files go: a new empty file for the workbook (the
-// output is written through the file layer only once it is whole) in a
-// folder that also takes the library's temporary files. Both are named as
-// the C library's narrow calls take names (fopen, open: the library's only
-// way to its files), which on Windows is the ANSI code page, not UTF-8.
-struct ScratchPlace {
-  std::string folder;
-  std::string name;  // empty when no file could be made
-};
-
-#ifdef _WIN32
-
-// `wide` in the ANSI code page; false where a character has no form there.
-bool AnsiName(const std::wstring& wide, std::string& ansi) {
-  if (wide.empty() || wide.size() > 0x7FFFFFFF) return false;
-  const int size = static_cast<int>(wide.size());
-  // A UTF-8 code page takes every name, and no question for lost ones.
-  const bool utf8 = GetACP() == CP_UTF8;
-  const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-  BOOL lossy = FALSE;
-  const int length = WideCharToMultiByte(CP_ACP, flags, wide.data(), size, nullptr, 0, nullptr,
-                                         utf8 ? nullptr : &lossy);
-  if (length <= 0 || lossy) return false;
-  ansi.assign(static_cast<std::size_t>(length), '\0');
-  return WideCharToMultiByte(CP_ACP, flags, wide.data(), size, ansi.data(), length, nullptr,
-                             utf8 ? nullptr : &lossy) == length &&
-         !lossy;
-}
-
-ScratchPlace MakeScratch() {
-  ScratchPlace place;
-  std::wstring folder(MAX_PATH + 1, L'\0');
-  DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
-  if (length > folder.size()) {
-    folder.assign(length, L'\0');
-    length = GetTempPathW(length, folder.data());
-  }
-  if (length == 0 || length > folder.size()) return place;
-  folder.resize(length);
-  // The C library finds no folder whose name ends in a separator (but a
-  // drive's root).
-  if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
-  // A folder with a character beyond the code page (a user's name in
-  // another script) by its short name, which has none.
-  if (!AnsiName(folder, place.folder)) {
-    std::wstring short_name(folder.size() + 1, L'\0');
-    const DWORD short_length =
-        GetShortPathNameW(folder.c_str(), short_name.data(), static_cast<DWORD>(short_name.size()));
-    if (short_length == 0 || short_length >= short_name.size()) return place;
-    short_name.resize(short_length);
-    if (!AnsiName(short_name, place.folder)) {
-      SetLastError(ERROR_INVALID_NAME);
-      return place;
-    }
-  }
-  // _mktemp_s wants the X at the end.
-  std::string name = place.folder + "\\tessellog-XXXXXX";
-  if (_mktemp_s(name.data(), name.size() + 1) != 0) return place;
-  place.name = name + ".xlsx";
-  return place;
-}
-
-#else
-
-ScratchPlace MakeScratch() {
-  namespace fs = std::filesystem;
-  ScratchPlace place;
-  std::error_code error;
-  place.folder = fs::temp_directory_path(error).string();
-  if (error) place.folder = ".";
-  std::string name = (fs::path(place.folder) / "tessellog-XXXXXX.xlsx").string();
-  const int fd = ::mkstemps(name.data(), 5);
-  if (fd < 0) return place;
-  ::close(fd);
-  place.name = name;
-  return place;
-}
-
-#endif
-
-// The error number of the last failed system call, where the scratch file
-// could not be made.
-int LastSystemError() {
-#ifdef _WIN32
-  const DWORD error = GetLastError();
-  return error != 0 ? static_cast<int>(error) : platform::IoErrorNumber();
-#else
-  return errno != 0 ? errno : platform::IoErrorNumber();
-#endif
 }
 
 // Copies the finished workbook at `scratch` into the output; 0 or the
@@ -568,8 +458,8 @@ void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
     output.Reset();
     throw Error(IoMessage(IoFailure::System(error_number)));
   };
-  ScratchPlace place = MakeScratch();
-  if (place.name.empty()) fail(LastSystemError());
+  platform::ScratchPlace place = platform::MakeScratch();
+  if (place.name.empty()) fail(place.error);
   const std::string& scratch = place.name;
   struct Scratch {
     std::string name;

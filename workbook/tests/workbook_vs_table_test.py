@@ -14,7 +14,7 @@ which continues on "Tabelle 2". The workbook is named "Übersicht.XLSX".
 usage: workbook_vs_table_test.py CONVERTER [--one-sheet] [--few]
 (--one-sheet leaves out the log longer than a sheet; --few checks every
 ninth column set only, for a converter whose every start is slow, as one
-under Wine)
+under Wine; by hand, with PYTHONPATH=tools for the record layout)
 """
 
 import datetime
@@ -25,6 +25,8 @@ import subprocess
 import sys
 import tempfile
 import zipfile
+
+from log_record import encode_record
 
 try:
     import openpyxl
@@ -59,11 +61,7 @@ def log_bytes(records, wide, seed=7):
         shock = (state >> 8) % 1024 if i % 7 == 0 else (state >> 8) % 3
         temp = (state >> 4) % (65536 if wide else 256)
         lum = (state >> 12) % 256
-        first = pos | ((shock >> 8) << 6)
-        if wide:
-            out += bytes([first, shock & 255, temp & 255, temp >> 8, lum])
-        else:
-            out += bytes([first, shock & 255, temp, lum])
+        out += encode_record(pos, shock, temp, lum, 5 if wide else 4)
     return bytes(out) + b"\xff" * (5 if wide else 4)
 
 
@@ -254,8 +252,8 @@ def main():
         print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
         return 1 if failures else 0
     # Longer than a sheet: continues on "Tabelle 2" with the header again.
-    record = bytes([5, 3, 0x40, 0x0B, 100])
-    changing = bytes([6, 0, 0x41, 0x0B, 101])
+    record = encode_record(5, 3, 0x0B40, 100, 5)
+    changing = encode_record(6, 0, 0x0B41, 101, 5)
     log = (record * 9 + changing) * ((ROWS_PER_SHEET + 20) // 10) + b"\xff" * 5
     check("two sheets", log, ["--columns", "date,time,seconds,temp,trans", "--start",
                                "31.12 22:00:00", "--iso-dates", "2030"], iso_year=2030)
