@@ -26,6 +26,13 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // console's own settings given back at exit); nothing elsewhere.
 void ShowUtf8OnConsole();
 
+// For a window program, which has no console of its own: started from a
+// command prompt, what it prints (--help, --version, a usage error) would go
+// nowhere. It goes to the prompt's console then, in UTF-8 until the program
+// ends; streams that the caller redirected stay where they were sent.
+// Nothing where programs share their caller's terminal anyway.
+void PrintToParentConsole();
+
 // Opens the null device in place of each standard stream that is closed, so
 // that no file opened later takes its place (a table that got the number of
 // standard error would receive the progress lines). Call it before anything

@@ -27,6 +27,8 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 
 void ShowUtf8OnConsole() {}
 
+void PrintToParentConsole() {}
+
 ClosedStreams OpenClosedStandardStreams() {
   bool closed[3] = {};
   for (int fd = 0; fd < 3; ++fd) {

@@ -79,6 +79,21 @@ void ShowUtf8OnConsole() {
   std::atexit(RestoreConsole);
 }
 
+void PrintToParentConsole() {
+  const auto unset = [](DWORD which) {
+    const HANDLE handle = GetStdHandle(which);
+    return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+  };
+  const bool no_output = unset(STD_OUTPUT_HANDLE);
+  const bool no_error = unset(STD_ERROR_HANDLE);
+  if (!no_output && !no_error) return;
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  if (no_output) static_cast<void>(std::freopen("CONOUT$", "w", stdout));
+  if (no_error) static_cast<void>(std::freopen("CONOUT$", "w", stderr));
+  previous_code_page = GetConsoleOutputCP();
+  if (previous_code_page != 0 && SetConsoleOutputCP(CP_UTF8)) std::atexit(RestoreConsole);
+}
+
 ClosedStreams OpenClosedStandardStreams() {
   bool closed[3] = {};
   FILE* const streams[3] = {stdin, stdout, stderr};

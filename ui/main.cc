@@ -14,6 +14,7 @@
 
 #include "engine/io_failure.h"
 #include "platform/file.h"
+#include "platform/process.h"
 #include "platform/termination.h"
 #include "settings/key_store.h"
 #include "ui/choosers.h"
@@ -21,11 +22,6 @@
 #include "ui/message_boxes.h"
 #include "ui/pictures.h"
 #include "ui/program_arguments.h"
-
-#ifdef _WIN32
-// After key_store.h: <windows.h> defines REG_SZ and its kin as macros.
-#include "common/windows_api.h"
-#endif
 
 namespace {
 
@@ -43,35 +39,6 @@ void EndLoopOnTerminationRequests(QObject* owner) {
     QCoreApplication::exit(0);
   });
 }
-
-#ifdef _WIN32
-UINT previous_code_page = 0;
-
-void RestoreCodePage() {
-  SetConsoleOutputCP(previous_code_page);
-}
-
-// A window program has no console of its own: started from a command
-// prompt, what it prints (--help, --version, a usage error) would go
-// nowhere. It goes to the prompt's console then, in UTF-8; streams that the
-// caller redirected stay where they were sent.
-void PrintToParentConsole() {
-  const auto unset = [](DWORD which) {
-    const HANDLE handle = GetStdHandle(which);
-    return handle == nullptr || handle == INVALID_HANDLE_VALUE;
-  };
-  const bool no_output = unset(STD_OUTPUT_HANDLE);
-  const bool no_error = unset(STD_ERROR_HANDLE);
-  if (!no_output && !no_error) return;
-  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
-  if (no_output) static_cast<void>(std::freopen("CONOUT$", "w", stdout));
-  if (no_error) static_cast<void>(std::freopen("CONOUT$", "w", stderr));
-  previous_code_page = GetConsoleOutputCP();
-  if (previous_code_page != 0 && SetConsoleOutputCP(CP_UTF8)) std::atexit(RestoreCodePage);
-}
-#else
-void PrintToParentConsole() {}
-#endif
 
 // The arguments that QApplication left, program name excluded, as the
 // system passed them: on Linux the bytes of argv, so that a file name that
@@ -96,7 +63,7 @@ namespace {
 
 // Reports a command line that is refused; the exit status for that.
 int UsageError(const std::string& error) {
-  PrintToParentConsole();
+  tessellog::platform::PrintToParentConsole();
   std::fprintf(stderr, "tessellog: %s\n„tessellog --help“ zeigt alle Optionen.\n", error.c_str());
   return 2;
 }
@@ -105,7 +72,7 @@ int UsageError(const std::string& error) {
 // full disk, a closed standard output), the program says so and fails, as
 // coreutils' programs do.
 int WriteInformation(const std::string& text) {
-  PrintToParentConsole();
+  tessellog::platform::PrintToParentConsole();
   tessellog::platform::WriteStandardOutput(text);
   const int error = tessellog::platform::CloseStandardOutput();
   if (error == 0) return 0;
