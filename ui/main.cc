@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,9 +106,12 @@ bool LacksWindowSystem(int argc, char* argv[]) {
 }  // namespace
 #endif
 
-int main(int argc, char* argv[]) {
-  // Answered before the toolkit starts: no display needed, no setting read
-  // or written.
+namespace {
+
+// What is answered before the toolkit starts, with no display needed and
+// no setting read or written: help, the version, and a program that has no
+// window system to appear on. Nothing when the window is to open.
+std::optional<int> AnsweredWithoutWindow(int argc, char* argv[]) {
   switch (tessellog::FindInformationRequest(std::vector<std::string>(argv + 1, argv + argc))) {
     case tessellog::InformationRequest::kHelp:
       return WriteInformation(tessellog::HelpText());
@@ -116,7 +120,6 @@ int main(int argc, char* argv[]) {
     case tessellog::InformationRequest::kNone:
       break;
   }
-
 #if !defined(_WIN32) && !defined(__APPLE__)
   if (LacksWindowSystem(argc, argv)) {
     // A command line that would be refused anyway is refused first: that is
@@ -132,32 +135,28 @@ int main(int argc, char* argv[]) {
     return 1;
   }
 #endif
-  tessellog::platform::PrepareProcess();
-  QApplication app(argc, argv);
-  // Qt has taken its own options out of argv by now.
-  const tessellog::LogArgument log = tessellog::FindLogArgument(ProgramArguments(argc, argv));
-  if (!log.error.empty()) return UsageError(log.error);
-  // The title goes into the window caption and the default error box only:
-  // Qt would append an application display name to every window title,
-  // "Fehler" included, so none is set.
-  QApplication::setApplicationName(QStringLiteral("tessellog"));
-  QApplication::setWindowIcon(tessellog::MainIcon());
+  return std::nullopt;
+}
 
-  // Qt's own texts (the choosers, the overwrite prompt) in the user's
-  // language where the translations are installed. A Qt linked into the
-  // program (Windows) has no installed translations: the German ones are
-  // built in there.
+// Qt's own texts (the choosers, the overwrite prompt) in the user's
+// language where the translations are installed. A Qt linked into the
+// program (Windows) has no installed translations: the German ones are
+// built in there.
+void InstallQtTexts(QTranslator& qt_texts) {
 #ifdef _WIN32
   const QString qt_translations = QStringLiteral(":/translations");
 #else
   const QString qt_translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
 #endif
-  QTranslator qt_texts;
   if (qt_texts.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
                     qt_translations)) {
     QApplication::installTranslator(&qt_texts);
   }
+}
 
+// The window with its services, for the log named on the command line (if
+// any), until it is closed or the program is asked to end; its exit status.
+int RunWindow(const tessellog::LogArgument& log) {
   tessellog::QtMessageBoxes boxes;
   tessellog::QtFileChooser chooser;
   std::unique_ptr<tessellog::KeyStore> store = tessellog::MakeDefaultKeyStore();
@@ -175,4 +174,23 @@ int main(int argc, char* argv[]) {
   // Hides the window, saves the settings, then the controls go.
   form.reset();
   return result;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (const std::optional<int> answered = AnsweredWithoutWindow(argc, argv)) return *answered;
+  tessellog::platform::PrepareProcess();
+  QApplication app(argc, argv);
+  // Qt has taken its own options out of argv by now.
+  const tessellog::LogArgument log = tessellog::FindLogArgument(ProgramArguments(argc, argv));
+  if (!log.error.empty()) return UsageError(log.error);
+  // The title goes into the window caption and the default error box only:
+  // Qt would append an application display name to every window title,
+  // "Fehler" included, so none is set.
+  QApplication::setApplicationName(QStringLiteral("tessellog"));
+  QApplication::setWindowIcon(tessellog::MainIcon());
+  QTranslator qt_texts;
+  InstallQtTexts(qt_texts);
+  return RunWindow(log);
 }
