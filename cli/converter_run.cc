@@ -350,6 +350,53 @@ struct Batch {
   bool wrote_output = false;  // by WriteOutput
 };
 
+// The run of one job's log into its table or workbook, with `trip` (when
+// given) seeing every row. Failures go to `reporter`.
+void RunJob(Batch& batch, const Job& job, const tessellog::ConvertSettings& settings,
+            ProgressReporter& reporter, cli::Trip* trip) {
+  tessellog::platform::File log, table;
+  if (IsStandardStream(job.log)) log = cli::system::DuplicateStream(Stream::kInput);
+  if (IsStandardStream(job.table)) table = cli::system::DuplicateStream(Stream::kOutput);
+  const bool no_table = job.table.empty();
+  if (no_table) table = cli::system::OpenNullDevice();
+  try {
+    if ((IsStandardStream(job.log) && !log.IsOpen()) ||
+        (IsStandardStream(job.table) && !table.IsOpen())) {
+      reporter.ShowError("Standardeingabe oder -ausgabe nicht verfügbar");
+    } else if (no_table && !table.IsOpen()) {
+      reporter.ShowError("kein Nullgerät für --no-table");
+    } else if (batch.workbooks.is_workbook_name(job.table)) {
+      batch.workbooks.convert(settings, reporter, std::move(log), trip);
+    } else {
+      // A log that a shell hands over as a FIFO (a pipe of its own, or a
+      // process substitution) may get its writer only later: the batch's
+      // files wait for it.
+      tessellog::Convert(settings, reporter, batch.files, std::move(log), std::move(table), trip,
+                         &batch.buffers);
+    }
+  } catch (const tessellog::Error& e) {
+    reporter.ReportFailure(cli::WithCause(e.what(), e.ErrorNumber()));
+  } catch (const std::exception& e) {
+    // Anything else that ended the run.
+    reporter.ReportFailure(e.what());
+  }
+}
+
+// The trip's summary after its run, headed by the log's `shown` name, with
+// the doubt about its record size and whether the run stopped early.
+void WriteSummary(Batch& batch, const Job& job, const std::string& shown, const cli::Trip& trip,
+                  const std::string& size_doubt, bool failed) {
+  std::string text = "Übersicht " + shown + ":\n" + trip.SummaryText();
+  if (!size_doubt.empty()) text += "  Warnung: " + size_doubt + "\n";
+  if (failed) text += "  (nur die Sätze bis zum Fehler)\n";
+  // Beside a table on standard output, on standard error.
+  if (IsStandardStream(job.table)) {
+    WriteError(text);
+  } else {
+    WriteOutput(text, batch.wrote_output);
+  }
+}
+
 // Converts one log; true unless it failed.
 bool ConvertOne(Batch& batch, const Job& job) {
   const CommandLine& command_line = batch.command_line;
@@ -370,48 +417,15 @@ bool ConvertOne(Batch& batch, const Job& job) {
   tessellog::ConvertSettings settings = batch.settings;
   settings.InFile = job.log;
   settings.Outfile = job.table;
-  tessellog::platform::File log, table;
-  if (IsStandardStream(job.log)) log = cli::system::DuplicateStream(Stream::kInput);
-  if (IsStandardStream(job.table)) table = cli::system::DuplicateStream(Stream::kOutput);
-  const bool no_table = job.table.empty();
-  if (no_table) table = cli::system::OpenNullDevice();
   // Only a run that is asked for them looks at its rows.
   std::optional<cli::Trip> trip;
   if (command_line.summary || !job.plot.empty()) trip.emplace(settings, !job.plot.empty());
-  try {
-    if ((IsStandardStream(job.log) && !log.IsOpen()) ||
-        (IsStandardStream(job.table) && !table.IsOpen())) {
-      reporter.ShowError("Standardeingabe oder -ausgabe nicht verfügbar");
-    } else if (no_table && !table.IsOpen()) {
-      reporter.ShowError("kein Nullgerät für --no-table");
-    } else if (batch.workbooks.is_workbook_name(job.table)) {
-      batch.workbooks.convert(settings, reporter, std::move(log), trip ? &*trip : nullptr);
-    } else {
-      // A log that a shell hands over as a FIFO (a pipe of its own, or a
-      // process substitution) may get its writer only later: the batch's
-      // files wait for it.
-      tessellog::Convert(settings, reporter, batch.files, std::move(log), std::move(table),
-                         trip ? &*trip : nullptr, &batch.buffers);
-    }
-  } catch (const tessellog::Error& e) {
-    reporter.ReportFailure(cli::WithCause(e.what(), e.ErrorNumber()));
-  } catch (const std::exception& e) {
-    // Anything else that ended the run.
-    reporter.ReportFailure(e.what());
-  }
+  RunJob(batch, job, settings, reporter, trip ? &*trip : nullptr);
   reporter.Finish();
   // The summary and the chart show the rows the table got, also when the
   // run stopped early (a log cut inside a record): the table keeps them.
   if (trip && command_line.summary && (trip->Rows() > 0 || !reporter.Failed())) {
-    std::string text = "Übersicht " + shown + ":\n" + trip->SummaryText();
-    if (!size_doubt.empty()) text += "  Warnung: " + size_doubt + "\n";
-    if (reporter.Failed()) text += "  (nur die Sätze bis zum Fehler)\n";
-    // Beside a table on standard output, on standard error.
-    if (IsStandardStream(job.table)) {
-      WriteError(text);
-    } else {
-      WriteOutput(text, batch.wrote_output);
-    }
+    WriteSummary(batch, job, shown, *trip, size_doubt, reporter.Failed());
   }
   if (trip && !job.plot.empty() && (trip->Rows() > 0 || !reporter.Failed())) {
     WritePlot(command_line, job, *trip, batch.files, reporter);
