@@ -1,7 +1,10 @@
 #include "engine/output_file.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string_view>
@@ -14,6 +17,33 @@
 #include "platform/system_error.h"
 
 namespace tessellog {
+namespace {
+
+// How long a side of the hand-over looks for the other before it sleeps. A
+// sleeping thread is woken by an interrupt from the other processor, which
+// on the virtual machines measured cost so much that the run on two
+// processors took up to twice as long as on one (one wake-up per buffer); a
+// buffer takes a fraction of a millisecond to fill or to write, so the other
+// side mostly comes within this time.
+constexpr std::chrono::microseconds kSpin{200};
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Waits, without the lock and at most kSpin, for `counter` to move on from
+// `seen`.
+void SpinFor(const std::atomic<std::uint64_t>& counter, std::uint64_t seen) {
+  const auto deadline = std::chrono::steady_clock::now() + kSpin;
+  for (unsigned i = 1; counter.load(std::memory_order_acquire) == seen; ++i) {
+    CpuRelax();
+    if (i % 64 == 0 && std::chrono::steady_clock::now() > deadline) return;
+  }
+}
+
+}  // namespace
 
 // The thread that writes the buffers handed to it, in order; the owner's
 // buffers circulate between them.
@@ -32,6 +62,7 @@ class OutputFile::Writer {
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
+      handed_count_.fetch_add(1, std::memory_order_release);
     }
     handed_.notify_one();
     thread_.join();
@@ -44,7 +75,14 @@ class OutputFile::Writer {
   char* Hand(char* data, std::size_t size) {
     std::unique_lock lock(mutex_);
     queue_.push_back({data, size});
+    handed_count_.fetch_add(1, std::memory_order_release);
     handed_.notify_one();
+    if (free_.empty()) {
+      const std::uint64_t seen = written_count_.load(std::memory_order_relaxed);
+      lock.unlock();
+      SpinFor(written_count_, seen);
+      lock.lock();
+    }
     written_.wait(lock, [this] { return !free_.empty(); });
     char* buffer = free_.back();
     free_.pop_back();
@@ -81,6 +119,12 @@ class OutputFile::Writer {
   void Serve() {
     std::unique_lock lock(mutex_);
     for (;;) {
+      if (!stopping_ && queue_.empty()) {
+        const std::uint64_t seen = handed_count_.load(std::memory_order_relaxed);
+        lock.unlock();
+        SpinFor(handed_count_, seen);
+        lock.lock();
+      }
       handed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
       if (queue_.empty()) return;
       const Job job = queue_.front();
@@ -92,6 +136,7 @@ class OutputFile::Writer {
       if (error != 0) error_ = error;
       queue_.pop_front();
       free_.push_back(job.data);
+      written_count_.fetch_add(1, std::memory_order_release);
       written_.notify_one();
     }
   }
@@ -104,6 +149,10 @@ class OutputFile::Writer {
   std::vector<char*> free_;
   int error_ = 0;
   bool stopping_ = false;
+  // Moved on, under the lock, by each hand-over (and the end) and each
+  // written job: what the other side looks for before it sleeps.
+  std::atomic<std::uint64_t> handed_count_{0};
+  std::atomic<std::uint64_t> written_count_{0};
   std::thread thread_;  // last: it starts on the members above
 };
 
