@@ -371,7 +371,7 @@ void TForm1::ConvertOnWorker(const ConvertSettings& settings) {
   std::unique_ptr<QThread> worker(QThread::create([&settings, &reporter, &files, &failure] {
     try {
       // A table, or a workbook for an output name ending in .xlsx.
-      workbook::ConvertAny(settings, reporter, files);
+      workbook::ConvertAny(settings, reporter, files, workbook::LinkedXlsxWriter());
     } catch (...) {
       failure = std::current_exception();
     }

@@ -38,9 +38,9 @@ int ThisYear() {
 }
 
 void ConvertAny(const ConvertSettings& settings, ConvertReporter& reporter,
-                platform::FileSystem& files) {
+                platform::FileSystem& files, const XlsxWriter& xlsx) {
   if (IsWorkbookName(settings.Outfile)) {
-    Convert(settings, reporter, files, ThisYear());
+    Convert(settings, reporter, files, xlsx, ThisYear());
   } else {
     tessellog::Convert(settings, reporter, files);
   }
@@ -106,8 +106,10 @@ std::pair<std::string, double> DateTimeFormat(const ConvertSettings& s, const La
 // an observer must not throw.
 class SheetWriter : public RowObserver {
  public:
-  SheetWriter(lxw_workbook* book, const ConvertSettings& settings, int start_year)
-      : book_(book),
+  SheetWriter(const XlsxWriter& xlsx, lxw_workbook* book, const ConvertSettings& settings,
+              int start_year)
+      : xlsx_(xlsx),
+        book_(book),
         settings_(settings),
         layout_(LayoutOf(settings)),
         year_offset_(settings.IsoYear != 0 ? 0 : start_year),
@@ -123,15 +125,15 @@ class SheetWriter : public RowObserver {
     if (layout_.date_time && !layout_.date && !layout_.time) {
       headers_.insert(headers_.begin(), "Sekunde");
     }
-    bold_ = workbook_add_format(book);
-    format_set_bold(bold_);
+    bold_ = xlsx_.workbook_add_format(book);
+    xlsx_.format_set_bold(bold_);
     double width = 0;
     std::string format;
     std::tie(format, width) = DateTimeFormat(settings, layout_);
-    date_time_ = workbook_add_format(book);
-    format_set_num_format(date_time_, format.c_str());
-    temperature_ = workbook_add_format(book);
-    format_set_num_format(temperature_, settings.Use16BitTemp ? "0.00" : "0");
+    date_time_ = xlsx_.workbook_add_format(book);
+    xlsx_.format_set_num_format(date_time_, format.c_str());
+    temperature_ = xlsx_.workbook_add_format(book);
+    xlsx_.format_set_num_format(temperature_, settings.Use16BitTemp ? "0.00" : "0");
     // The widths of the items as the table writes them.
     if (layout_.date_time) widths_.push_back(width);
     if (layout_.pos) widths_.push_back(6);
@@ -161,28 +163,28 @@ class SheetWriter : public RowObserver {
     ++rows_;
     lxw_col_t column = 0;
     if (layout_.date_time)
-      Check(worksheet_write_number(sheet_, row_, column++, Serial(clock), date_time_));
+      Check(xlsx_.worksheet_write_number(sheet_, row_, column++, Serial(clock), date_time_));
     if (layout_.pos) {
-      Check(worksheet_write_string(sheet_, row_, column++, positions_[record.Pos & 63u].c_str(),
-                                   nullptr));
+      Check(xlsx_.worksheet_write_string(sheet_, row_, column++,
+                                         positions_[record.Pos & 63u].c_str(), nullptr));
     }
     if (layout_.temp) {
       const double value =
           settings_.Use16BitTemp
               ? static_cast<double>(TemperatureHundredths(record.Temp, settings_)) / 100
               : static_cast<double>(std::uint64_t{record.Temp} * settings_.StretchTemp);
-      Check(worksheet_write_number(sheet_, row_, column++, value, temperature_));
+      Check(xlsx_.worksheet_write_number(sheet_, row_, column++, value, temperature_));
     }
     if (layout_.shocks) {
-      Check(worksheet_write_number(sheet_, row_, column++, ShownShock(record.Shock, settings_),
-                                   nullptr));
+      Check(xlsx_.worksheet_write_number(sheet_, row_, column++,
+                                         ShownShock(record.Shock, settings_), nullptr));
     }
     if (layout_.lum) {
-      Check(worksheet_write_number(sheet_, row_, column++, luminances_[record.Lum], nullptr));
+      Check(xlsx_.worksheet_write_number(sheet_, row_, column++, luminances_[record.Lum], nullptr));
     }
     if (layout_.trans) {
-      Check(worksheet_write_number(sheet_, row_, column++, transported ? settings_.TransportMax : 0,
-                                   nullptr));
+      Check(xlsx_.worksheet_write_number(sheet_, row_, column++,
+                                         transported ? settings_.TransportMax : 0, nullptr));
     }
   }
 
@@ -191,7 +193,8 @@ class SheetWriter : public RowObserver {
     if (headers_.empty()) return;  // a table without columns
     for (std::size_t k = 0; k < sheets_.size(); ++k) {
       const lxw_row_t last = k + 1 < sheets_.size() ? kRowsPerSheet : row_;
-      worksheet_autofilter(sheets_[k], 0, 0, last, static_cast<lxw_col_t>(headers_.size() - 1));
+      xlsx_.worksheet_autofilter(sheets_[k], 0, 0, last,
+                                 static_cast<lxw_col_t>(headers_.size() - 1));
     }
   }
 
@@ -225,7 +228,7 @@ class SheetWriter : public RowObserver {
   // A new sheet with its header; in constant-memory mode the widths and the
   // frozen row go before the first cell.
   void NextSheet() {
-    sheet_ = workbook_add_worksheet(book_, SheetName(sheets_.size()).c_str());
+    sheet_ = xlsx_.workbook_add_worksheet(book_, SheetName(sheets_.size()).c_str());
     if (sheet_ == nullptr) {
       Check(LXW_ERROR_MEMORY_MALLOC_FAILED);
       return;
@@ -236,10 +239,10 @@ class SheetWriter : public RowObserver {
       const double width = std::max(static_cast<double>(headers_[k].size()) + 4,
                                     (k < widths_.size() ? widths_[k] : 0) + 2);
       const auto column = static_cast<lxw_col_t>(k);
-      Check(worksheet_set_column(sheet_, column, column, width, nullptr));
-      Check(worksheet_write_string(sheet_, 0, column, headers_[k].c_str(), bold_));
+      Check(xlsx_.worksheet_set_column(sheet_, column, column, width, nullptr));
+      Check(xlsx_.worksheet_write_string(sheet_, 0, column, headers_[k].c_str(), bold_));
     }
-    worksheet_freeze_panes(sheet_, 1, 0);
+    xlsx_.worksheet_freeze_panes(sheet_, 1, 0);
     row_ = 0;
   }
 
@@ -258,6 +261,7 @@ class SheetWriter : public RowObserver {
     return static_cast<double>(seconds) / 86400;
   }
 
+  const XlsxWriter& xlsx_;
   lxw_workbook* book_;
   const ConvertSettings& settings_;
   Layout layout_;
@@ -292,8 +296,9 @@ class BothObservers : public RowObserver {
 };
 
 // The trip's summary: a label and a value per line, as --summary shows it.
-void WriteSummary(lxw_workbook* book, const cli::Trip& trip, lxw_format* bold) {
-  lxw_worksheet* sheet = workbook_add_worksheet(book, "Übersicht");
+void WriteSummary(const XlsxWriter& xlsx, lxw_workbook* book, const cli::Trip& trip,
+                  lxw_format* bold) {
+  lxw_worksheet* sheet = xlsx.workbook_add_worksheet(book, "Übersicht");
   if (sheet == nullptr) return;
   const auto lines = trip.SummaryLines();
   std::size_t label_width = 10, value_width = 10;
@@ -301,54 +306,55 @@ void WriteSummary(lxw_workbook* book, const cli::Trip& trip, lxw_format* bold) {
     label_width = std::max(label_width, label.size());
     value_width = std::max(value_width, value.size());
   }
-  worksheet_set_column(sheet, 0, 0, static_cast<double>(label_width) + 2, nullptr);
-  worksheet_set_column(sheet, 1, 1, static_cast<double>(value_width) + 2, nullptr);
-  worksheet_write_string(sheet, 0, 0, "Übersicht", bold);
+  xlsx.worksheet_set_column(sheet, 0, 0, static_cast<double>(label_width) + 2, nullptr);
+  xlsx.worksheet_set_column(sheet, 1, 1, static_cast<double>(value_width) + 2, nullptr);
+  xlsx.worksheet_write_string(sheet, 0, 0, "Übersicht", bold);
   lxw_row_t row = 1;
   for (const auto& [label, value] : lines) {
-    worksheet_write_string(sheet, row, 0, label.c_str(), nullptr);
-    worksheet_write_string(sheet, row, 1, value.c_str(), nullptr);
+    xlsx.worksheet_write_string(sheet, row, 0, label.c_str(), nullptr);
+    xlsx.worksheet_write_string(sheet, row, 1, value.c_str(), nullptr);
     ++row;
   }
 }
 
 // A chart of one column over the date/time column (or the row numbers),
 // one series per table sheet, all drawn alike.
-lxw_chart* ColumnChart(lxw_workbook* book, const SheetWriter& cells, int column, const char* title,
-                       std::uint32_t color, bool date_axis) {
+lxw_chart* ColumnChart(const XlsxWriter& xlsx, lxw_workbook* book, const SheetWriter& cells,
+                       int column, const char* title, std::uint32_t color, bool date_axis) {
   const int x = cells.ColumnOf(kDateTimeColumn);
   // Over the times as numbers; without them a line over the rows (a scatter
   // chart needs its x values).
-  lxw_chart* chart = workbook_add_chart(book, x >= 0 ? LXW_CHART_SCATTER_STRAIGHT : LXW_CHART_LINE);
+  lxw_chart* chart =
+      xlsx.workbook_add_chart(book, x >= 0 ? LXW_CHART_SCATTER_STRAIGHT : LXW_CHART_LINE);
   for (std::size_t k = 0; k < cells.Sheets().size(); ++k) {
     if (cells.RowsOn(k) == 0) continue;
     const std::string sheet = cells.SheetName(k);
-    lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
+    lxw_chart_series* series = xlsx.chart_add_series(chart, nullptr, nullptr);
     if (x >= 0) {
-      chart_series_set_categories(series, sheet.c_str(), 1, static_cast<lxw_col_t>(x),
-                                  cells.RowsOn(k), static_cast<lxw_col_t>(x));
+      xlsx.chart_series_set_categories(series, sheet.c_str(), 1, static_cast<lxw_col_t>(x),
+                                       cells.RowsOn(k), static_cast<lxw_col_t>(x));
     }
-    chart_series_set_values(series, sheet.c_str(), 1, static_cast<lxw_col_t>(column),
-                            cells.RowsOn(k), static_cast<lxw_col_t>(column));
-    chart_series_set_name(series, title);
+    xlsx.chart_series_set_values(series, sheet.c_str(), 1, static_cast<lxw_col_t>(column),
+                                 cells.RowsOn(k), static_cast<lxw_col_t>(column));
+    xlsx.chart_series_set_name(series, title);
     lxw_chart_line line{};
     line.color = color;
     line.width = 1.25f;
-    chart_series_set_line(series, &line);
+    xlsx.chart_series_set_line(series, &line);
   }
-  chart_title_set_name(chart, title);
-  chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
-  lxw_chart_axis* x_axis = chart_axis_get(chart, LXW_CHART_AXIS_TYPE_X);
-  chart_axis_set_name(x_axis, x >= 0 ? "Datum/Zeit" : "Zeile");
-  if (date_axis) chart_axis_set_num_format(x_axis, "dd.mm hh:mm");
+  xlsx.chart_title_set_name(chart, title);
+  xlsx.chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
+  lxw_chart_axis* x_axis = xlsx.chart_axis_get(chart, LXW_CHART_AXIS_TYPE_X);
+  xlsx.chart_axis_set_name(x_axis, x >= 0 ? "Datum/Zeit" : "Zeile");
+  if (date_axis) xlsx.chart_axis_set_num_format(x_axis, "dd.mm hh:mm");
   return chart;
 }
 
 // "Grafik": the temperature over time, and the shocks and the transport
 // item where the table shows them, each a chart of its own over the same
 // time axis.
-void WriteCharts(lxw_workbook* book, const SheetWriter& cells, const ConvertSettings& settings,
-                 lxw_format* bold) {
+void WriteCharts(const XlsxWriter& xlsx, lxw_workbook* book, const SheetWriter& cells,
+                 const ConvertSettings& settings, lxw_format* bold) {
   struct Shown {
     unsigned column;
     const char* title;
@@ -363,21 +369,21 @@ void WriteCharts(lxw_workbook* book, const SheetWriter& cells, const ConvertSett
   for (const Shown& item : shown) {
     const int column = cells.ColumnOf(item.column);
     if (column >= 0)
-      charts.push_back(ColumnChart(book, cells, column, item.title, item.color, date_axis));
+      charts.push_back(ColumnChart(xlsx, book, cells, column, item.title, item.color, date_axis));
   }
   if (charts.empty() || cells.Rows() == 0) return;
-  lxw_worksheet* sheet = workbook_add_worksheet(book, "Grafik");
+  lxw_worksheet* sheet = xlsx.workbook_add_worksheet(book, "Grafik");
   if (sheet == nullptr) return;
   // A heading above the charts, as "Übersicht" has one. It is needed, too:
   // the library leaves the temporary file of a sheet without cells open
   // (and on Windows in the temporary folder) until the program ends.
-  worksheet_write_string(sheet, 0, 0, "Grafik", bold);
+  xlsx.worksheet_write_string(sheet, 0, 0, "Grafik", bold);
   lxw_row_t row = 1;
   for (lxw_chart* chart : charts) {
     lxw_chart_options options{};
     options.x_scale = 2.0;
     options.y_scale = 1.3;
-    worksheet_insert_chart_opt(sheet, row, 0, chart, &options);
+    xlsx.worksheet_insert_chart_opt(sheet, row, 0, chart, &options);
     row += 22;
   }
 }
@@ -431,8 +437,8 @@ int CopyInto(const std::string& scratch, platform::File& output) {
 }  // namespace
 
 void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
-             platform::FileSystem& files, int start_year, platform::File log,
-             RowObserver* observer) {
+             platform::FileSystem& files, const XlsxWriter& xlsx, int start_year,
+             platform::File log, RowObserver* observer) {
   if (!log.IsOpen()) {
     platform::FileHandle handle = platform::kNoFile;
     if (const int error = files.OpenForReading(settings.InFile, handle)) {
@@ -470,10 +476,10 @@ void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
   options.constant_memory = LXW_TRUE;
   options.tmpdir = place.folder.data();
   platform::ClearStreamError();
-  lxw_workbook* book = workbook_new_opt(scratch.c_str(), &options);
+  lxw_workbook* book = xlsx.workbook_new_opt(scratch.c_str(), &options);
   if (book == nullptr)
     fail(ErrorNumberOf(LXW_ERROR_CREATING_XLSX_FILE, platform::LastStreamError()));
-  SheetWriter cells(book, settings, start_year);
+  SheetWriter cells(xlsx, book, settings, start_year);
   cli::Trip trip(settings, false);
   BothObservers trip_and_caller(trip, observer);
   BothObservers all(cells, &trip_and_caller);
@@ -512,11 +518,11 @@ void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
     run_failure = std::current_exception();
   }
   cells.Finish();
-  WriteSummary(book, trip, cells.Bold());
-  WriteCharts(book, cells, settings, cells.Bold());
+  WriteSummary(xlsx, book, trip, cells.Bold());
+  WriteCharts(xlsx, book, cells, settings, cells.Bold());
   reporter.ShowStatus("Arbeitsmappe wird gepackt...");
   platform::ClearStreamError();
-  lxw_error error = workbook_close(book);
+  lxw_error error = xlsx.workbook_close(book);
   const int close_error = platform::LastStreamError();
   if (error == LXW_NO_ERROR) error = cells.Failure();
   if (error != LXW_NO_ERROR) fail(ErrorNumberOf(error, close_error));

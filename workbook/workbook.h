@@ -9,6 +9,7 @@
 #include "engine/convert.h"
 #include "engine/convert_settings.h"
 #include "platform/file.h"
+#include "workbook/xlsxwriter_api.h"
 
 namespace tessellog::workbook {
 
@@ -36,10 +37,11 @@ inline constexpr unsigned long kRowsPerSheet = 1048575;
 // German message, after the workbook has been finished with the rows read
 // up to then (a workbook that cannot be finished is removed). `log` is a
 // file open already (a standard stream), or a closed File for
-// settings.InFile. `observer`, when given, sees every row as well.
+// settings.InFile. `xlsx` is the library, linked or loaded. `observer`,
+// when given, sees every row as well.
 void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
-             platform::FileSystem& files, int start_year, platform::File log = platform::File(),
-             RowObserver* observer = nullptr);
+             platform::FileSystem& files, const XlsxWriter& xlsx, int start_year,
+             platform::File log = platform::File(), RowObserver* observer = nullptr);
 
 // The local year now: the year of a run that starts now.
 int ThisYear();
@@ -47,6 +49,6 @@ int ThisYear();
 // The run for settings.Outfile: a workbook when IsWorkbookName, else the
 // text table, both starting now.
 void ConvertAny(const ConvertSettings& settings, ConvertReporter& reporter,
-                platform::FileSystem& files);
+                platform::FileSystem& files, const XlsxWriter& xlsx);
 
 }  // namespace tessellog::workbook

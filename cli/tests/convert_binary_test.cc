@@ -336,6 +336,41 @@ TEST(ConvertBinary, ConvertsEachLogAndFailsIfAnyFailed) {
 }
 
 #ifndef _WIN32
+// The workbook's library comes with a module that the converter loads only
+// for a workbook, from beside itself or from where it is installed. Without
+// the module a workbook fails with the reason and nothing is written, and a
+// table is written as ever; with it beside the converter, the workbook is.
+TEST(ConvertBinary, LoadsTheWorkbooksLibraryOnlyForAWorkbook) {
+  namespace fs = std::filesystem;
+  ScratchFolder dir;
+  WriteFile(dir.Path("trip.bin"), kLog16);
+  const std::string converter = dir.Path("tessellog-convert");
+  fs::copy_file(TESSELLOG_CONVERT_PATH, converter);
+  const Outcome without = RunConverter(
+      dir, Launch{.args = {"-q", kStart, "-o", "trip.xlsx", "trip.bin"}, .program = converter});
+  EXPECT_EQ(without.status, 1);
+  EXPECT_EQ(without.err.rfind("tessellog-convert: trip.bin: keine Arbeitsmappe: tessellog-xlsx.so "
+                              "ist nicht zu laden (gesucht in " +
+                                  dir.Path(""),
+                              0),
+            0u)
+      << without.err;
+  EXPECT_FALSE(fs::exists(dir.Path("trip.xlsx")));
+  const Outcome table =
+      RunConverter(dir, Launch{.args = {"-q", kStart, "trip.bin"}, .program = converter});
+  EXPECT_EQ(table.status, 0) << table.err;
+  EXPECT_EQ(ReadFile(dir.Path("trip.txt")), kRows16);
+
+  fs::copy_file(fs::path(TESSELLOG_CONVERT_PATH).parent_path() / "tessellog-xlsx.so",
+                dir.Path("tessellog-xlsx.so"));
+  const Outcome with = RunConverter(
+      dir, Launch{.args = {"-q", kStart, "-o", "trip.xlsx", "trip.bin"}, .program = converter});
+  EXPECT_EQ(with.status, 0) << with.err;
+  EXPECT_EQ(ReadFile(dir.Path("trip.xlsx")).substr(0, 2), "PK");  // a ZIP archive
+}
+#endif
+
+#ifndef _WIN32
 // A full disk, as /dev/full gives it: the system's number with its cause.
 TEST(ConvertBinary, NamesTheCauseOfAnErrorNumberDuringTheRun) {
   ScratchFolder dir;

@@ -122,6 +122,10 @@ class Installed:
         chart = log.with_suffix(".png")
         run(["tessellog-convert", "-q", "--no-table", "--plot", str(chart), str(log)], self.env)
         assert chart.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n", chart.read_bytes()[:16]
+        # So does a workbook, with the module of the workbook's library.
+        book = log.with_suffix(".xlsx")
+        run(["tessellog-convert", "-q", "-o", str(book), str(log)], self.env)
+        assert book.read_bytes()[:2] == b"PK", book.read_bytes()[:16]
 
     def desktop_entry_validates(self):
         need("desktop-file-validate")

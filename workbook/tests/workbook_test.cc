@@ -85,7 +85,7 @@ TEST(Workbook, WrittenWhereNamesGoBeyondAscii) {
   testing::RecordingReporter reporter;
   {
     const TemporaryFolder temporary_folder(temporary);
-    Convert(settings, reporter, platform::SystemFiles(), 2026);
+    Convert(settings, reporter, platform::SystemFiles(), LinkedXlsxWriter(), 2026);
   }
 
   for (const std::string& event : reporter.events)
