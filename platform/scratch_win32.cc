@@ -1,5 +1,7 @@
 #include "platform/scratch.h"
 
+#include <io.h>
+
 #include <cstdlib>
 #include <string>
 
