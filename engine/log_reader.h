@@ -21,8 +21,7 @@ class LogReader {
  public:
   // Measured on a temperature-only table of 10 M records: 256 KiB ran 5 %
   // faster than 64 KiB (a quarter of the reads, and of the size questions
-  // at their ends) and as fast as 1 MiB, whose rows no longer find what
-  // they were made from in the processor's cache.
+  // at their ends); 1 MiB was no faster.
   static constexpr std::size_t kBufferSize = 256 * 1024;
 
   LogReader() = default;
