@@ -5,9 +5,10 @@
 # Usage: apt-source.sh PACKAGE=VERSION FOLDER
 #
 # apt-get source needs deb-src entries. Where the system has none, they are
-# added as root (/etc/apt/sources.list.d/tessellog-deb-src.sources): the
+# added (/etc/apt/sources.list.d/tessellog-deb-src.sources, through sudo
+# unless run as root, as scripts/install-deps.sh installs packages): the
 # same archives, suites and components as its deb entries, so the sources
-# come from where its packages come from. Without root, it says what to add.
+# come from where its packages come from.
 set -eu
 package="$1"
 folder="$2"
@@ -16,12 +17,8 @@ has_deb_src() {
     grep -rqsi '^Types:.*deb-src' /etc/apt/sources.list.d/
 }
 if ! has_deb_src; then
-  if [ "$(id -u)" != 0 ]; then
-    echo "apt-get source needs a deb-src entry for Debian's archive, e.g. in" >&2
-    echo "/etc/apt/sources.list.d/debian-src.list:" >&2
-    echo "  deb-src http://deb.debian.org/debian bookworm main" >&2
-    exit 1
-  fi
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   list=/etc/apt/sources.list.d/tessellog-deb-src.sources
   {
     # deb822 stanzas with their Types line made deb-src; one-line entries
@@ -36,10 +33,10 @@ if ! has_deb_src; then
       [ -f "$file" ] || continue
       sed -n 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\) \([^ ]*\) \(.*\)$/Types: deb-src\nURIs: \2\nSuites: \3\nComponents: \4\n/p' "$file"
     done
-  } >"$list.new"
-  mv "$list.new" "$list"
+  } | $SUDO tee "$list.new" >/dev/null
+  $SUDO mv "$list.new" "$list"
   echo "Added deb-src entries for Debian's source packages: $list" >&2
-  apt-get update -qq >&2
+  $SUDO apt-get update -qq >&2
 fi
 mkdir -p "$folder"
 (cd "$folder" && apt-get source --only-source "$package") >&2

@@ -38,7 +38,7 @@ if [ -n "$missing" ]; then
 fi
 
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTESSELLOG_FUZZ=ON -DTESSELLOG_BUILD_TESTS=OFF -DTESSELLOG_BUILD_UI=OFF \
+  -DTESSELLOG_XLSXWRITER_DIR="$(scripts/build-xlsxwriter.sh | tail -n 1)" -DTESSELLOG_FUZZ=ON -DTESSELLOG_BUILD_TESTS=OFF -DTESSELLOG_BUILD_UI=OFF \
   -DTESSELLOG_BUILD_BENCHMARKS=OFF >/dev/null
 # shellcheck disable=SC2086
 cmake --build "$BUILD_DIR" --target $TARGETS

@@ -17,9 +17,9 @@
 set -eu
 
 # The converter: compiler, build tools, Python for the manual pages and the
-# sample log, Unicode's character data for the separator rule, and the
-# workbook library.
-CONVERTER="g++ cmake ninja-build pkg-config make python3 unicode-data libxlsxwriter-dev"
+# sample log, Unicode's character data for the separator rule, and what
+# scripts/build-xlsxwriter.sh builds the workbook library from and with.
+CONVERTER="g++ cmake ninja-build pkg-config make python3 unicode-data zlib1g-dev dpkg-dev patch"
 # The window beside it: Qt, the X11 library the window asks for its frame,
 # the font its layout was drawn for, and xwininfo, with which run.sh checks
 # the display.
@@ -30,7 +30,7 @@ WINDOW="$CONVERTER
 EVERYTHING="$WINDOW
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool openbox x11-apps clang-format libicu-dev
-  python3-openpyxl
+  python3-openpyxl locales
   desktop-file-utils appstream shared-mime-info hicolor-icon-theme libglib2.0-bin man-db
   dpkg-dev file lintian git
   fusefat dosfstools"

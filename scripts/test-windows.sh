@@ -21,10 +21,7 @@ WINESERVER=/usr/lib/wine/wineserver
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64
 
 # The Linux converter that the Windows one is compared with.
-if [ ! -f "$LINUX_BUILD_DIR/CMakeCache.txt" ]; then
-  cmake -S . -B "$LINUX_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-fi
-cmake --build "$LINUX_BUILD_DIR" --target tessellog-convert
+BUILD_DIR="$LINUX_BUILD_DIR" BUILD_TARGETS=tessellog-convert scripts/build.sh "$@"
 LINUX_CONVERTER="$(cd "$LINUX_BUILD_DIR" && pwd)/cli/tessellog-convert"
 
 # A scratch prefix, its server kept running so that each test program
@@ -72,12 +69,11 @@ fi
 # outside the build folders: Qt for the window, libxlsxwriter (with Debian's
 # zlib for MinGW) for workbooks.
 QT_WINDOWS=$(scripts/build-qt-windows.sh | tail -n 1)
-XLSXWRITER_WINDOWS=$(scripts/build-xlsxwriter-windows.sh | tail -n 1)
-WINDOWS_PREFIXES="$QT_WINDOWS $XLSXWRITER_WINDOWS"
+XLSXWRITER_WINDOWS=$(scripts/build-xlsxwriter.sh --windows | tail -n 1)
 
 cmake -S . -B "$WINDOWS_BUILD_DIR" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSELLOG_BUILD_BENCHMARKS=OFF \
-  -DCMAKE_PREFIX_PATH="$(printf '%s' "$WINDOWS_PREFIXES" | tr ' ' ';')" \
+  -DCMAKE_PREFIX_PATH="$QT_WINDOWS" -DTESSELLOG_XLSXWRITER_DIR="$XLSXWRITER_WINDOWS" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DGTest_DIR="$GTEST_PREFIX/lib/cmake/GTest" -DTESSELLOG_OTHER_CONVERTER="$LINUX_CONVERTER" \
   "$@" >/dev/null
