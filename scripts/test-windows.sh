@@ -5,7 +5,7 @@
 # ./build-windows (or $WINDOWS_BUILD_DIR), and runs the tests under Wine in
 # a scratch prefix that is removed afterwards. Among them: the Windows
 # converter against the reference model, and against the Linux converter of
-# ./build (or $BUILD_DIR; built first when missing), table for table.
+# ./build (or $BUILD_DIR; brought up to date first), table for table.
 # Options are passed on to CMake, e.g. -DCMAKE_CXX_COMPILER_LAUNCHER=ccache.
 set -eu
 cd "$(dirname "$0")/.."
