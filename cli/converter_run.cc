@@ -219,6 +219,7 @@ class BatchFiles final : public tessellog::platform::ForwardingFileSystem {
 
   // Only the creates, on the run's own thread, touch what this adds.
   bool TakesWritesFromAnotherThread() const override { return true; }
+  bool TakesReadsFromAnotherThread() const override { return true; }
 
   int CreateForWriting(const std::string& name, const tessellog::platform::MustDiffer& must_differ,
                        FileHandle& handle) override {

@@ -249,8 +249,8 @@ constexpr auto kWriteTable =
 }  // namespace
 
 struct ConvertBuffers::Parts {
-  LogReader log;
   OutputFile table;
+  LogReader log;  // after the table, whose thread is its lane: closed first
   RowFormatter::WideTempRoom room;
 };
 
@@ -311,6 +311,7 @@ void Convert(const ConvertSettings& settings, ConvertReporter& reporter,
       table.Abandon();
     }
   } release{log, table};
+  log.SetLane(&table);
   if (table_file.IsOpen()) table.Adopt(std::move(table_file));
   const std::size_t record_size =
       settings.Use16BitTemp ? kRecordSize16BitTemp : kRecordSize8BitTemp;

@@ -13,10 +13,34 @@
 
 namespace tessellog {
 
+// Another thread that can make a read while the caller goes on: the
+// table's writer thread, between its writes.
+class ReadLane {
+ public:
+  // Whether the thread runs now; StartRead may be called only then.
+  virtual bool ReadsNow() const = 0;
+  // Reads up to `size` bytes of `file` into `buffer` on the thread: one
+  // read at a time, from StartRead to its FinishRead.
+  virtual void StartRead(platform::File& file, void* buffer, std::size_t size) = 0;
+  // Waits for the read; returns its error number, with the bytes it got.
+  virtual int FinishRead(std::size_t& got) = 0;
+
+ protected:
+  ~ReadLane() = default;
+};
+
 // Reads records in file order. The file is opened for reading only and is
 // never created, written or truncated. TakeRecord, AtEnd and
 // Close throw IoFailure; after a failed read no further read is made and the
 // bytes of the incomplete record are lost. Memory use is the buffer alone.
+//
+// Given a lane that runs, a file of known size is read ahead through it:
+// the next buffer is read on the lane's thread while the caller takes the
+// records of this one (two buffers in all). The reads are the same, of the
+// same sizes (but for a short read, which only the file's end makes), and
+// each one's outcome reaches the caller where the read would have been made
+// without the lane: its bytes, its failure or the end of the file. A file
+// of unknown size (a pipe) is always read here.
 class LogReader {
  public:
   // Measured on a temperature-only table of 10 M records: 256 KiB ran 5 %
@@ -78,11 +102,30 @@ class LogReader {
   bool IsOpen() const { return file_.IsOpen(); }
   platform::FileHandle Handle() const { return file_.get(); }
 
+  // The lane for the reads ahead, or none; it must outlive the reads, so
+  // the reader is closed before the lane goes.
+  void SetLane(ReadLane* lane) { lane_ = lane; }
+
  private:
   const unsigned char* Refill();
+  const unsigned char* RefillAhead();
+  // Whether the reads go through the lane from now on.
+  bool ReadsAhead();
+  // Starts the read of the slot after the one being taken.
+  void StartNextRead();
+  // Waits for a read given to the lane, if any: the file is the caller's
+  // alone again.
+  void StopReading();
   bool AtEndOfBuffer();
   [[noreturn]] void Fail(const IoFailure& failure);
-  unsigned char* Begin() const { return reinterpret_cast<unsigned char*>(buffer_.data()); }
+  // Slot `k` of the buffer, with room before it for the start of a record
+  // whose rest the slot holds.
+  static constexpr std::size_t kLead = 64;
+  static constexpr std::size_t kSlot = kLead + kBufferSize;
+  unsigned char* Slot(unsigned k) const {
+    return reinterpret_cast<unsigned char*>(buffer_.data()) + k * kSlot + kLead;
+  }
+  unsigned char* Begin() const { return Slot(0); }
 
   platform::File file_;
   std::size_t record_size_ = kRecordSize8BitTemp;
@@ -90,6 +133,11 @@ class LogReader {
   const unsigned char* next_ = nullptr;  // first unconsumed byte
   unsigned char* end_ = nullptr;         // end of the bytes read into the buffer
   std::uint64_t bytes_read_ = 0;         // bytes read from the file so far
+  ReadLane* lane_ = nullptr;
+  bool ahead_ = false;       // this file is read through the lane
+  bool size_asked_ = false;  // whether it may be was asked (its size)
+  unsigned reading_ = 0;     // the slot the lane reads into
+  bool in_flight_ = false;   // a read given to the lane and not yet taken
   bool failed_ = false;
   IoFailure failure_ = IoFailure::EndOfFile();  // valid while failed_
 };

@@ -89,6 +89,34 @@ class OutputFile::Writer {
     return buffer;
   }
 
+  // A read of another file (the log's), made before the writes waiting:
+  // the one read given since the last FinishRead.
+  void StartRead(platform::File& file, void* buffer, std::size_t size) {
+    {
+      std::lock_guard lock(mutex_);
+      read_ = Read{&file, buffer, size};
+      read_given_ = true;
+      read_done_ = false;
+      handed_count_.fetch_add(1, std::memory_order_release);
+    }
+    handed_.notify_one();
+  }
+
+  // Waits for the read given last; returns its error number, with the
+  // bytes it got.
+  int FinishRead(std::size_t& got) {
+    std::unique_lock lock(mutex_);
+    if (!read_done_) {
+      const std::uint64_t seen = written_count_.load(std::memory_order_relaxed);
+      lock.unlock();
+      SpinFor(written_count_, seen);
+      lock.lock();
+    }
+    written_.wait(lock, [this] { return read_done_; });
+    got = read_got_;
+    return read_error_;
+  }
+
   // The error number of the first write that failed since the last Reset,
   // or 0.
   int Failure() {
@@ -115,17 +143,38 @@ class OutputFile::Writer {
     char* data;
     std::size_t size;
   };
+  struct Read {
+    platform::File* file;
+    void* buffer;
+    std::size_t size;
+  };
 
   void Serve() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      if (!stopping_ && queue_.empty()) {
+      if (!stopping_ && queue_.empty() && !read_given_) {
         const std::uint64_t seen = handed_count_.load(std::memory_order_relaxed);
         lock.unlock();
         SpinFor(handed_count_, seen);
         lock.lock();
       }
-      handed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      handed_.wait(lock, [this] { return stopping_ || !queue_.empty() || read_given_; });
+      if (read_given_) {
+        // First, as the caller waits for its bytes; the writes wait for
+        // nothing but room.
+        read_given_ = false;
+        const Read read = read_;
+        lock.unlock();
+        std::size_t got = 0;
+        const int error = read.file->Read(read.buffer, read.size, got);
+        lock.lock();
+        read_got_ = got;
+        read_error_ = error;
+        read_done_ = true;
+        written_count_.fetch_add(1, std::memory_order_release);
+        written_.notify_one();
+        continue;
+      }
       if (queue_.empty()) return;
       const Job job = queue_.front();
       // Nothing is written after a failure, as on the caller's thread.
@@ -144,19 +193,37 @@ class OutputFile::Writer {
   OutputFile& owner_;
   std::mutex mutex_;
   std::condition_variable handed_;   // a job or the end came
-  std::condition_variable written_;  // a job is done
+  std::condition_variable written_;  // a job or the read is done
   std::deque<Job> queue_;            // handed over, not yet written; the first is being written
   std::vector<char*> free_;
   int error_ = 0;
   bool stopping_ = false;
-  // Moved on, under the lock, by each hand-over (and the end) and each
-  // written job: what the other side looks for before it sleeps.
+  Read read_{};
+  bool read_given_ = false;
+  bool read_done_ = false;
+  std::size_t read_got_ = 0;
+  int read_error_ = 0;
+  // Moved on, under the lock, by each hand-over (and the end, and a read
+  // given) and each written job (and read made): what the other side looks
+  // for before it sleeps.
   std::atomic<std::uint64_t> handed_count_{0};
   std::atomic<std::uint64_t> written_count_{0};
   std::thread thread_;  // last: it starts on the members above
 };
 
 OutputFile::OutputFile() = default;
+
+bool OutputFile::ReadsNow() const {
+  return writer_ != nullptr && decision_ == Decision::kOverlap;
+}
+
+void OutputFile::StartRead(platform::File& file, void* buffer, std::size_t size) {
+  writer_->StartRead(file, buffer, size);
+}
+
+int OutputFile::FinishRead(std::size_t& got) {
+  return writer_->FinishRead(got);
+}
 
 OutputFile::~OutputFile() {
   Abandon();

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/log_reader.h"
 #include "platform/file.h"
 #include "platform/large_buffer.h"
 
@@ -26,8 +27,10 @@ namespace tessellog {
 // in all, whatever the size of the table). The file then gets the same
 // bytes by the same writes; a failed write is reported by the next call that
 // hands over a buffer, or by Close, and nothing handed over after it is
-// written. A table that fits one buffer never starts the thread.
-class OutputFile {
+// written. A table that fits one buffer never starts the thread. While it
+// runs for this file, the thread also serves as a log reader's lane: a read
+// given to it is made before the writes that wait.
+class OutputFile final : public ReadLane {
  public:
   // Measured on ext4 against smaller and larger sizes: fewer writes than
   // with 256 KiB cost less in the kernel, while 4 MiB made each write far
@@ -96,6 +99,13 @@ class OutputFile {
 
   // For the files opened from now on.
   void SetOverlap(Overlap overlap) { overlap_ = overlap; }
+
+  // The lane (ReadLane): the writer thread, from this file's first full
+  // buffer on. StartRead only while ReadsNow(); FinishRead whenever a read
+  // was started, also after the file is released.
+  bool ReadsNow() const override;
+  void StartRead(platform::File& file, void* buffer, std::size_t size) override;
+  int FinishRead(std::size_t& got) override;
 
  private:
   class Writer;

@@ -142,6 +142,11 @@ class FileSystem {
   // handles). True for the system's files; a file system with state of its
   // own (a test's fake) says so only where that state allows it.
   virtual bool TakesWritesFromAnotherThread() const { return false; }
+
+  // Whether one handle's Read may come from a thread of its own while
+  // another thread makes the other calls (FileSize of the same handle
+  // among them). True for the system's files, as above.
+  virtual bool TakesReadsFromAnotherThread() const { return false; }
 };
 
 // Hands every call to another file system: a wrapper that changes one

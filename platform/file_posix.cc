@@ -195,6 +195,9 @@ class PosixFiles final : public FileSystem {
   bool TakesWritesFromAnotherThread() const override {
     return true;
   }
+  bool TakesReadsFromAnotherThread() const override {
+    return true;
+  }
 
  private:
   bool wait_for_writers_;

@@ -252,6 +252,7 @@ class Win32Files final : public FileSystem {
   }
 
   bool TakesWritesFromAnotherThread() const override { return true; }
+  bool TakesReadsFromAnotherThread() const override { return true; }
 };
 
 }  // namespace

@@ -5,7 +5,10 @@
 #endif
 
 #include <cerrno>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/io_failure.h"
 #include "engine/log_reader.h"
@@ -146,6 +149,103 @@ TEST(LogReader, PipeIsReadToItsEnd) {
   EXPECT_EQ(records, 3);
 }
 #endif
+
+// A lane as the table's writer thread is one: each read made on another
+// thread.
+class ThreadLane final : public ReadLane {
+ public:
+  bool ReadsNow() const override { return true; }
+  void StartRead(platform::File& file, void* buffer, std::size_t size) override {
+    thread_ = std::thread([this, &file, buffer, size] { error_ = file.Read(buffer, size, got_); });
+  }
+  int FinishRead(std::size_t& got) override {
+    thread_.join();
+    got = got_;
+    return error_;
+  }
+
+ private:
+  std::thread thread_;
+  std::size_t got_ = 0;
+  int error_ = 0;
+};
+
+// Files with the chosen read failing, whose reads may come from another
+// thread (one at a time, as a lane makes them), each read's size recorded.
+class RecordedReads final : public platform::ForwardingFileSystem {
+ public:
+  explicit RecordedReads(int failing_read) : ForwardingFileSystem(faulty_) {
+    if (failing_read > 0) faulty_.Inject(testing::FaultyFiles::Op::kRead, failing_read, EIO);
+  }
+  bool TakesReadsFromAnotherThread() const override { return true; }
+  int Read(platform::FileHandle handle, void* buffer, std::size_t size, std::size_t& got) override {
+    std::lock_guard lock(mutex_);
+    sizes.push_back(size);
+    return target().Read(handle, buffer, size, got);
+  }
+  std::vector<std::size_t> sizes;
+
+ private:
+  testing::FaultyFiles faulty_;
+  std::mutex mutex_;
+};
+
+// Every record's bytes a reader takes, and how it stopped.
+std::string TakeAll(LogReader& reader, std::size_t record_size) {
+  std::string taken;
+  try {
+    while (!reader.AtEnd()) {
+      taken.append(reinterpret_cast<const char*>(reader.TakeRecord()), record_size);
+    }
+    taken += "|at end";
+  } catch (const IoFailure& failure) {
+    taken +=
+        failure.IsEndOfFile() ? "|end of file" : "|failed " + std::to_string(failure.ErrorNumber());
+  }
+  return taken;
+}
+
+TEST(LogReader, ReadAheadThroughALaneTakesWhatDirectReadsTake) {
+  // The same records, the same end and the same failure, by reads of the
+  // same sizes; a log taken to its end without a read that finds it leaves
+  // the lane one read more, made ahead and not wanted.
+  constexpr std::size_t kBuffer = LogReader::kBufferSize;
+  struct Case {
+    std::size_t record_size;
+    std::size_t size;
+    int failing_read;  // 0 for none
+  };
+  const Case cases[] = {
+      {4, 3 * kBuffer, 0},     {5, 3 * kBuffer, 0}, {5, 3 * kBuffer + 3, 0},
+      {4, 2 * kBuffer + 2, 0}, {4, 6, 0},           {5, 2 * kBuffer, 2},
+      {5, 4 * kBuffer + 1, 4}, {4, 3 * kBuffer, 1}, {4, 3 * kBuffer, 4},
+  };
+  ScratchFolder dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.record_size) + "-byte records, " + std::to_string(c.size) +
+                 " bytes, failing read " + std::to_string(c.failing_read));
+    std::string bytes(c.size, '\0');
+    for (std::size_t i = 0; i < c.size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 5);
+    WriteFile(dir.Path("log.bin"), bytes);
+
+    RecordedReads direct_files(c.failing_read);
+    LogReader direct;
+    ASSERT_EQ(direct.Open(dir.Path("log.bin"), c.record_size, direct_files), 0);
+    const std::string expected = TakeAll(direct, c.record_size);
+
+    RecordedReads lane_files(c.failing_read);
+    ThreadLane lane;
+    LogReader ahead;
+    ahead.SetLane(&lane);
+    ASSERT_EQ(ahead.Open(dir.Path("log.bin"), c.record_size, lane_files), 0);
+    EXPECT_TRUE(TakeAll(ahead, c.record_size) == expected);
+    ahead.CloseQuietly();
+
+    std::vector<std::size_t> made = lane_files.sizes;
+    if (expected.ends_with("|at end") && !made.empty()) made.pop_back();
+    EXPECT_EQ(made, direct_files.sizes);
+  }
+}
 
 TEST(LogReader, OpenFailsForEmptyNameMissingFileAndDirectory) {
   ScratchFolder dir;

@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "engine/io_failure.h"
 #include "engine/output_file.h"
@@ -26,6 +28,17 @@ class FullAtWrite final : public platform::ForwardingFileSystem {
       : ForwardingFileSystem(platform::SystemFiles()), failing_(failing_write), taken_(taken) {}
 
   bool TakesWritesFromAnotherThread() const override { return true; }
+  bool TakesReadsFromAnotherThread() const override { return true; }
+
+  int Read(platform::FileHandle handle, void* buffer, std::size_t size, std::size_t& got) override {
+    std::lock_guard lock(mutex_);
+    readers_.insert(std::this_thread::get_id());
+    return target().Read(handle, buffer, size, got);
+  }
+  std::set<std::thread::id> Readers() {
+    std::lock_guard lock(mutex_);
+    return readers_;
+  }
 
   int Write(platform::FileHandle handle, const void* data, std::size_t size,
             std::size_t& written) override {
@@ -44,6 +57,7 @@ class FullAtWrite final : public platform::ForwardingFileSystem {
   const int failing_;
   const std::size_t taken_;
   int writes_ = 0;
+  std::set<std::thread::id> readers_;
 };
 
 // What a run saw: the error number it was stopped by (0 for none), the
@@ -144,6 +158,39 @@ TEST(OutputFileTest, OneWriterServesTheFilesOneAfterAnother) {
     EXPECT_EQ(ReadFile(name),
               run == 0 ? text.substr(0, OutputFile::kBufferSize / 1000 * 1000) : text);
   }
+}
+
+TEST(OutputFileTest, TheWriterThreadReadsALogBetweenItsWrites) {
+  // A run's shape: a row written for each record taken. Once the table's
+  // first buffer is handed over, the log's reads go to the writer thread;
+  // the records, and so the table, are those the caller's reads would give.
+  ScratchFolder dir;
+  std::string log(5 * (3 * LogReader::kBufferSize / 5 + 1000), '\0');
+  for (std::size_t i = 0; i < log.size(); ++i) log[i] = static_cast<char>(i * 13 + i / 7);
+  testing::WriteFile(dir.Path("log.bin"), log);
+  std::string expected;
+  const auto row = [](const unsigned char* record) {
+    std::string text;
+    for (int b = 0; b < 5; ++b) text += std::to_string(record[b]) + "\t";
+    return text + "\r\n";
+  };
+  for (std::size_t at = 0; at < log.size(); at += 5) {
+    expected += row(reinterpret_cast<const unsigned char*>(log.data() + at));
+  }
+
+  FullAtWrite files(0, 0);
+  OutputFile table;
+  table.SetOverlap(OutputFile::Overlap::kAlways);
+  ASSERT_EQ(table.Create(dir.Path("table.txt"), platform::kNoFile, files), 0);
+  LogReader reader;
+  reader.SetLane(&table);
+  ASSERT_EQ(reader.Open(dir.Path("log.bin"), 5, files), 0);
+  while (!reader.AtEnd()) table.Append(row(reader.TakeRecord()));
+  EXPECT_TRUE(table.ReadsNow());
+  reader.Close();
+  table.Close();
+  EXPECT_TRUE(ReadFile(dir.Path("table.txt")) == expected);
+  EXPECT_EQ(files.Readers().size(), 2u) << "the caller's thread and the writer's";
 }
 
 }  // namespace
