@@ -39,8 +39,9 @@ class ReadLane {
 // records of this one (two buffers in all). The reads are the same, of the
 // same sizes (but for a short read, which only the file's end makes), and
 // each one's outcome reaches the caller where the read would have been made
-// without the lane: its bytes, its failure or the end of the file. A file
-// of unknown size (a pipe) is always read here.
+// without the lane: its bytes, its failure or the end of the file. A log
+// taken to its end without a failure leaves one read more, made ahead and
+// never taken. A file of unknown size (a pipe) is always read here.
 class LogReader {
  public:
   // Measured on a temperature-only table of 10 M records: 256 KiB ran 5 %
@@ -135,7 +136,7 @@ class LogReader {
   std::uint64_t bytes_read_ = 0;         // bytes read from the file so far
   ReadLane* lane_ = nullptr;
   bool ahead_ = false;       // this file is read through the lane
-  bool size_asked_ = false;  // whether it may be was asked (its size)
+  bool size_asked_ = false;  // whether this file was weighed for the lane
   unsigned reading_ = 0;     // the slot the lane reads into
   bool in_flight_ = false;   // a read given to the lane and not yet taken
   bool failed_ = false;
