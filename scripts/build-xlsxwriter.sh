@@ -13,13 +13,13 @@
 #                                  uses it
 #
 # Built from Debian's libxlsxwriter 1.1.4 source package with its bundled
-# minizip, tmpfileplus and MD5, as on both systems alike, and built otherwise
-# than Debian's package in two ways, for speed (about twice the cells a
-# second): numbers are written by the library's own formatter (its option
-# USE_DTOA_LIBRARY, which also makes them the shortest that read back
-# exactly, in any locale), not by printf's "%.16G"; and the parts are packed
-# at zlib's fastest level (libxlsxwriter-fast-packing.patch beside this
-# script). A minute on two cores.
+# minizip, tmpfileplus and MD5 on both systems, and otherwise than Debian's
+# package in two ways, for speed (about twice the cells a second): numbers
+# are written by the library's own formatter (its option USE_DTOA_LIBRARY,
+# which also makes them the shortest that read back exactly, in any
+# locale), not by printf's "%.16G"; and the parts are packed at zlib's
+# fastest level (libxlsxwriter-fast-packing.patch beside this script).
+# About 15 seconds on two cores for Linux, a minute for Windows.
 #
 #   CACHE:  $TESSELLOG_CACHE, else ${XDG_CACHE_HOME:-~/.cache}/tessellog
 #           (for Windows: $TESSELLOG_WINDOWS_CACHE, else
