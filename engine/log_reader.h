@@ -22,7 +22,8 @@ class ReadLane {
   // Reads up to `size` bytes of `file` into `buffer` on the thread: one
   // read at a time, from StartRead to its FinishRead.
   virtual void StartRead(platform::File& file, void* buffer, std::size_t size) = 0;
-  // Waits for the read; returns its error number, with the bytes it got.
+  // Waits for the read, or makes it on the caller's thread when the lane's
+  // thread has not begun it; returns its error number, with the bytes it got.
   virtual int FinishRead(std::size_t& got) = 0;
 
  protected:
@@ -36,7 +37,8 @@ class ReadLane {
 //
 // Given a lane that runs, a file of known size is read ahead through it:
 // the next buffer is read on the lane's thread while the caller takes the
-// records of this one (two buffers in all). The reads are the same, of the
+// records of this one (two buffers in all), or by the caller once it needs
+// the bytes, when the lane's thread has been busy. The reads are the same, of the
 // same sizes (but for a short read, which only the file's end makes), and
 // each one's outcome reaches the caller where the read would have been made
 // without the lane: its bytes, its failure or the end of the file. A log

@@ -106,6 +106,15 @@ class OutputFile::Writer {
   // bytes it got.
   int FinishRead(std::size_t& got) {
     std::unique_lock lock(mutex_);
+    if (read_given_) {
+      // Not begun yet, as a write holds the thread: made here, which is
+      // sooner than after that write. The caller would only wait.
+      read_given_ = false;
+      const Read read = read_;
+      lock.unlock();
+      got = 0;
+      return read.file->Read(read.buffer, read.size, got);
+    }
     if (!read_done_) {
       const std::uint64_t seen = written_count_.load(std::memory_order_relaxed);
       lock.unlock();

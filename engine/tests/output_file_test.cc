@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <string>
@@ -191,6 +193,91 @@ TEST(OutputFileTest, TheWriterThreadReadsALogBetweenItsWrites) {
   table.Close();
   EXPECT_TRUE(ReadFile(dir.Path("table.txt")) == expected);
   EXPECT_EQ(files.Readers().size(), 2u) << "the caller's thread and the writer's";
+}
+
+
+// The system's files, with every write held until the gate opens; the gate
+// opens by itself after a while, so that a caller that waits for a held
+// write fails its test instead of hanging it.
+class GatedWrites final : public platform::ForwardingFileSystem {
+ public:
+  GatedWrites() : ForwardingFileSystem(platform::SystemFiles()) {}
+
+  bool TakesWritesFromAnotherThread() const override { return true; }
+  bool TakesReadsFromAnotherThread() const override { return true; }
+
+  int Read(platform::FileHandle handle, void* buffer, std::size_t size, std::size_t& got) override {
+    {
+      std::lock_guard lock(mutex_);
+      readers_.insert(std::this_thread::get_id());
+    }
+    return target().Read(handle, buffer, size, got);
+  }
+  int Write(platform::FileHandle handle, const void* data, std::size_t size,
+            std::size_t& written) override {
+    {
+      std::unique_lock lock(mutex_);
+      ++held_;
+      changed_.notify_all();
+      changed_.wait_for(lock, std::chrono::seconds(10), [this] { return open_; });
+      open_ = true;
+    }
+    return target().Write(handle, data, size, written);
+  }
+
+  void WaitForHeldWrite() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return held_ > 0; });
+  }
+  // Whether the gate was still closed; opens it.
+  bool Open() {
+    std::lock_guard lock(mutex_);
+    const bool was_closed = !open_;
+    open_ = true;
+    changed_.notify_all();
+    return was_closed;
+  }
+  std::set<std::thread::id> Readers() {
+    std::lock_guard lock(mutex_);
+    return readers_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int held_ = 0;
+  bool open_ = false;
+  std::set<std::thread::id> readers_;
+};
+
+TEST(OutputFileTest, AReadTheWriterThreadHasNotBegunIsMadeByTheCaller) {
+  // The thread is held in a write: the caller does not wait for it, but
+  // makes the read itself, with the outcome the thread would give.
+  ScratchFolder dir;
+  const std::string log = "0123456789abcdef";
+  testing::WriteFile(dir.Path("log.bin"), log);
+  GatedWrites files;
+  OutputFile table;
+  table.SetOverlap(OutputFile::Overlap::kAlways);
+  ASSERT_EQ(table.Create(dir.Path("table.txt"), platform::kNoFile, files), 0);
+  const std::string rows(OutputFile::kBufferSize + 10, 'x');
+  table.Append(std::string_view(rows).substr(0, OutputFile::kBufferSize));
+  table.Append(std::string_view(rows).substr(OutputFile::kBufferSize));  // hands the first over
+  files.WaitForHeldWrite();
+  ASSERT_TRUE(table.ReadsNow());
+
+  platform::FileHandle handle = platform::kNoFile;
+  ASSERT_EQ(files.OpenForReading(dir.Path("log.bin"), handle), 0);
+  platform::File file(handle, files);
+  char bytes[32] = {};
+  table.StartRead(file, bytes, sizeof bytes);
+  std::size_t got = 0;
+  EXPECT_EQ(table.FinishRead(got), 0);
+  EXPECT_TRUE(files.Open()) << "the read waited for the held write";
+  EXPECT_EQ(std::string(bytes, got), log);
+  EXPECT_EQ(files.Readers(), std::set<std::thread::id>{std::this_thread::get_id()});
+  table.Close();
+  EXPECT_EQ(ReadFile(dir.Path("table.txt")), rows);
 }
 
 }  // namespace
