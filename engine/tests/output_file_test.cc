@@ -195,7 +195,6 @@ TEST(OutputFileTest, TheWriterThreadReadsALogBetweenItsWrites) {
   EXPECT_EQ(files.Readers().size(), 2u) << "the caller's thread and the writer's";
 }
 
-
 // The system's files, with every write held until the gate opens; the gate
 // opens by itself after a while, so that a caller that waits for a held
 // write fails its test instead of hanging it.
