@@ -173,6 +173,19 @@ class TableWriter {
   bool Passes(std::uint64_t passes, Count dropped, Records& records, char*& out, LogClock& clock,
               std::int64_t& countdown) {
     const PassRules rules = rules_;
+    if constexpr (!kClockShown && !kTransportShown &&
+                  std::is_same_v<Records, BufferedRecords<kRecordSize>> &&
+                  std::is_same_v<Count, NoDropped>) {
+      // A pass is its record alone: the passes run to the end of their
+      // records, with nothing else to count.
+      static constexpr RowFormatter::MinuteText kNoMinute{};
+      std::uint64_t second = 0;
+      const unsigned char* const end = records.next + passes * kRecordSize;
+      while (records.next != end) {
+        if (!Pass(rules, dropped, records, out, clock, kNoMinute, second, countdown)) return false;
+      }
+      return true;
+    }
     while (passes != 0) {
       // Made in place for each minute: a copy would cost more than it saves.
       const RowFormatter::MinuteText minute =
@@ -208,7 +221,8 @@ class TableWriter {
     table_.Commit(out);
     return row;
   }
-  static constexpr std::integral_constant<unsigned, 0> kNone{};
+  using NoDropped = std::integral_constant<unsigned, 0>;
+  static constexpr NoDropped kNone{};
 
   const ConvertSettings& settings_;
   ConvertReporter& reporter_;
