@@ -43,6 +43,13 @@ void SpinFor(const std::atomic<std::uint64_t>& counter, std::uint64_t seen) {
   }
 }
 
+// The time on a steady clock, for the pace.
+std::int64_t Nanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 }  // namespace
 
 // The thread that writes the buffers handed to it, in order; the owner's
@@ -91,15 +98,17 @@ class OutputFile::Writer {
 
   // A read of another file (the log's), made before the writes waiting:
   // the one read given since the last FinishRead.
-  void StartRead(platform::File& file, void* buffer, std::size_t size) {
+  // Unless `wake`, the thread is not told: it makes the read only if it
+  // comes by itself, and the caller makes it otherwise.
+  void StartRead(platform::File& file, void* buffer, std::size_t size, bool wake) {
     {
       std::lock_guard lock(mutex_);
       read_ = Read{&file, buffer, size};
       read_given_ = true;
       read_done_ = false;
-      handed_count_.fetch_add(1, std::memory_order_release);
+      if (wake) handed_count_.fetch_add(1, std::memory_order_release);
     }
-    handed_.notify_one();
+    if (wake) handed_.notify_one();
   }
 
   // Waits for the read given last; returns its error number, with the
@@ -227,7 +236,8 @@ bool OutputFile::ReadsNow() const {
 }
 
 void OutputFile::StartRead(platform::File& file, void* buffer, std::size_t size) {
-  writer_->StartRead(file, buffer, size);
+  // While the buffers are written here, the thread is left asleep.
+  writer_->StartRead(file, buffer, size, handing_);
 }
 
 int OutputFile::FinishRead(std::size_t& got) {
@@ -238,12 +248,25 @@ OutputFile::~OutputFile() {
   Abandon();
 }
 
+bool OutputFile::HandsOver() {
+  switch (overlap_) {
+    case Overlap::kAuto:
+      break;
+    case Overlap::kAlternate:
+      return (++alternation_ & 1u) != 0;
+    case Overlap::kNever:
+    case Overlap::kAlways:
+      return true;  // kNever has no thread to hand to
+  }
+  return pace_.HandOver(Nanoseconds());
+}
+
 bool OutputFile::Overlapping() {
   if (decision_ == Decision::kOpen) {
     // The thread needs a second processor to run on, or it only adds its
     // hand-overs to the run.
     const bool overlap =
-        overlap_ == Overlap::kAlways ||
+        overlap_ == Overlap::kAlways || overlap_ == Overlap::kAlternate ||
         (overlap_ == Overlap::kAuto && file_.files().TakesWritesFromAnotherThread() &&
          platform::UsableProcessors() >= 2);
     decision_ = overlap ? Decision::kOverlap : Decision::kDirect;
@@ -284,6 +307,9 @@ void OutputFile::Adopt(platform::File file) {
   std::uint64_t position = 0;
   file_size_ = file_.files().WritePosition(file_.get(), position) == 0 ? position : 0;
   failed_ = false;
+  pace_ = HandOverPace();
+  handing_ = true;
+  alternation_ = 0;
   made_ = false;
   reserving_ = false;
   reserved_ = 0;
@@ -338,14 +364,20 @@ void OutputFile::Flush(bool more_follows) {
   if (writer_ != nullptr && decision_ == Decision::kOverlap) {
     // A failure of a buffer handed over before is this call's.
     int error = writer_->Failure();
-    if (more_follows && error == 0) {
+    if (more_follows && error == 0) handing_ = HandsOver();
+    if (more_follows && error == 0 && handing_) {
       begin_ = writer_->Hand(begin_, static_cast<std::size_t>(end_ - begin_));
       end_ = begin_;
       limit_ = begin_ + kBufferSize;
       return;
     }
-    // The last buffer is written here, after all those before it.
-    if (error == 0) error = writer_->Drain();
+    // The last buffer, or one the pace keeps here, is written here, after
+    // all those before it.
+    if (error == 0) {
+      const std::int64_t drain_start = Nanoseconds();
+      error = writer_->Drain();
+      if (overlap_ == Overlap::kAuto && more_follows) pace_.LeaveOut(Nanoseconds() - drain_start);
+    }
     if (error != 0) {
       writer_->Drain();
       end_ = begin_;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/hand_over_pace.h"
 #include "engine/log_reader.h"
 #include "platform/file.h"
 #include "platform/large_buffer.h"
@@ -24,7 +25,9 @@ namespace tessellog {
 // On a file system that allows it, and with a second processor to run on,
 // a full buffer is handed to a writer thread, which writes the buffers in
 // the order they were filled while the caller fills the next (three buffers
-// in all, whatever the size of the table). The file then gets the same
+// in all, whatever the size of the table). Where writing them here is
+// clearly faster for a while, they are written here (HandOverPace), after
+// those handed over before. The file then gets the same
 // bytes by the same writes; a failed write is reported by the next call that
 // hands over a buffer, or by Close, and nothing handed over after it is
 // written. A table that fits one buffer never starts the thread. While it
@@ -39,9 +42,9 @@ class OutputFile final : public ReadLane {
   static constexpr std::size_t kBufferSize = 1024 * 1024;
 
   // Whether full buffers go to the writer thread: kAuto as above; the
-  // others for tests, which must see both ways on any machine and file
-  // system.
-  enum class Overlap { kAuto, kNever, kAlways };
+  // others for tests, which must see each way on any machine and file
+  // system: every buffer, none, or every other one.
+  enum class Overlap { kAuto, kNever, kAlways, kAlternate };
 
   OutputFile();
   ~OutputFile();  // same as Abandon()
@@ -121,6 +124,8 @@ class OutputFile final : public ReadLane {
   // Whether this file's full buffers go to the writer thread, which is
   // started when they first do.
   bool Overlapping();
+  // Whether the buffer now full goes to the thread.
+  bool HandsOver();
   // Room set aside ahead of the writes at a time: a few buffers.
   static constexpr std::uint64_t kReserveStep = 8 * kBufferSize;
   void ReserveRoom(std::uint64_t end);
@@ -148,6 +153,9 @@ class OutputFile final : public ReadLane {
   Overlap overlap_ = Overlap::kAuto;
   // Decided for the open file at its first full buffer.
   enum class Decision { kOpen, kOverlap, kDirect } decision_ = Decision::kOpen;
+  HandOverPace pace_;
+  bool handing_ = true;  // the last full buffer went to the thread
+  unsigned alternation_ = 0;
   // Last, so that it goes first: its thread uses the members above.
   std::unique_ptr<Writer> writer_;
 };

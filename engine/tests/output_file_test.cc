@@ -117,6 +117,9 @@ TEST(OutputFileTest, TheWriterThreadWritesWhatTheCallersThreadWould) {
         Write(dir.Path("direct.txt"), OutputFile::Overlap::kNever, c.failing_write, c.taken);
     const Outcome threaded =
         Write(dir.Path("threaded.txt"), OutputFile::Overlap::kAlways, c.failing_write, c.taken);
+    // Handed over and written here by turns, as the pace may choose.
+    const Outcome mixed =
+        Write(dir.Path("mixed.txt"), OutputFile::Overlap::kAlternate, c.failing_write, c.taken);
     EXPECT_EQ(direct.error, c.failing_write == 0 ? 0 : ENOSPC);
     if (c.failing_write == 0) {
       EXPECT_EQ(direct.file, Lines());
@@ -128,6 +131,9 @@ TEST(OutputFileTest, TheWriterThreadWritesWhatTheCallersThreadWould) {
     EXPECT_EQ(threaded.writes, direct.writes);
     EXPECT_EQ(threaded.file.size(), direct.file.size());
     EXPECT_TRUE(threaded.file == direct.file);
+    EXPECT_EQ(mixed.error, direct.error);
+    EXPECT_EQ(mixed.writes, direct.writes);
+    EXPECT_TRUE(mixed.file == direct.file);
   }
 }
 
