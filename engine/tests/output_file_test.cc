@@ -21,26 +21,37 @@ namespace {
 using testing::ReadFile;
 using testing::ScratchFolder;
 
-// The system's files, with the writes counted and the chosen one taking
-// only `taken` bytes before it fails as a full disk does. Its calls may come
-// from the writer thread.
-class FullAtWrite final : public platform::ForwardingFileSystem {
+// The system's files, as the writer thread may use them, with the threads
+// that read them noted.
+class ThreadedFiles : public platform::ForwardingFileSystem {
  public:
-  FullAtWrite(int failing_write, std::size_t taken)
-      : ForwardingFileSystem(platform::SystemFiles()), failing_(failing_write), taken_(taken) {}
+  ThreadedFiles() : ForwardingFileSystem(platform::SystemFiles()) {}
 
   bool TakesWritesFromAnotherThread() const override { return true; }
   bool TakesReadsFromAnotherThread() const override { return true; }
 
   int Read(platform::FileHandle handle, void* buffer, std::size_t size, std::size_t& got) override {
-    std::lock_guard lock(mutex_);
-    readers_.insert(std::this_thread::get_id());
+    {
+      std::lock_guard lock(readers_mutex_);
+      readers_.insert(std::this_thread::get_id());
+    }
     return target().Read(handle, buffer, size, got);
   }
   std::set<std::thread::id> Readers() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(readers_mutex_);
     return readers_;
   }
+
+ private:
+  std::mutex readers_mutex_;
+  std::set<std::thread::id> readers_;
+};
+
+// With the writes counted and the chosen one taking only `taken` bytes
+// before it fails as a full disk does.
+class FullAtWrite final : public ThreadedFiles {
+ public:
+  FullAtWrite(int failing_write, std::size_t taken) : failing_(failing_write), taken_(taken) {}
 
   int Write(platform::FileHandle handle, const void* data, std::size_t size,
             std::size_t& written) override {
@@ -59,7 +70,6 @@ class FullAtWrite final : public platform::ForwardingFileSystem {
   const int failing_;
   const std::size_t taken_;
   int writes_ = 0;
-  std::set<std::thread::id> readers_;
 };
 
 // What a run saw: the error number it was stopped by (0 for none), the
@@ -201,23 +211,11 @@ TEST(OutputFileTest, TheWriterThreadReadsALogBetweenItsWrites) {
   EXPECT_EQ(files.Readers().size(), 2u) << "the caller's thread and the writer's";
 }
 
-// The system's files, with every write held until the gate opens; the gate
-// opens by itself after a while, so that a caller that waits for a held
-// write fails its test instead of hanging it.
-class GatedWrites final : public platform::ForwardingFileSystem {
+// With every write held until the gate opens; the gate opens by itself
+// after a while, so that a caller that waits for a held write fails its
+// test instead of hanging it.
+class GatedWrites final : public ThreadedFiles {
  public:
-  GatedWrites() : ForwardingFileSystem(platform::SystemFiles()) {}
-
-  bool TakesWritesFromAnotherThread() const override { return true; }
-  bool TakesReadsFromAnotherThread() const override { return true; }
-
-  int Read(platform::FileHandle handle, void* buffer, std::size_t size, std::size_t& got) override {
-    {
-      std::lock_guard lock(mutex_);
-      readers_.insert(std::this_thread::get_id());
-    }
-    return target().Read(handle, buffer, size, got);
-  }
   int Write(platform::FileHandle handle, const void* data, std::size_t size,
             std::size_t& written) override {
     {
@@ -242,17 +240,12 @@ class GatedWrites final : public platform::ForwardingFileSystem {
     changed_.notify_all();
     return was_closed;
   }
-  std::set<std::thread::id> Readers() {
-    std::lock_guard lock(mutex_);
-    return readers_;
-  }
 
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
   int held_ = 0;
   bool open_ = false;
-  std::set<std::thread::id> readers_;
 };
 
 TEST(OutputFileTest, AReadTheWriterThreadHasNotBegunIsMadeByTheCaller) {
