@@ -263,9 +263,18 @@ constexpr auto kWriteTable =
 }  // namespace
 
 struct ConvertBuffers::Parts {
+  // The log's buffer and the table's, in this order on the same large
+  // pages: a run that fits the table's first buffer touches one page.
+  static constexpr std::size_t kLogMemory = (LogReader::kMemory + 4095) / 4096 * 4096;
+  platform::LargeBuffer memory{kLogMemory + OutputFile::kMemory};  // first: freed last
   OutputFile table;
   LogReader log;  // after the table, whose thread is its lane: closed first
   RowFormatter::WideTempRoom room;
+
+  Parts() {
+    log.UseMemory(reinterpret_cast<unsigned char*>(memory.data()));
+    table.UseMemory(memory.data() + kLogMemory);
+  }
 };
 
 ConvertBuffers::ConvertBuffers() : parts_(std::make_unique<Parts>()) {}

@@ -23,7 +23,10 @@ void LogReader::Adopt(platform::File file, std::size_t record_size) {
   CloseQuietly();
   file_ = std::move(file);
   record_size_ = record_size == kRecordSize16BitTemp ? kRecordSize16BitTemp : kRecordSize8BitTemp;
-  if (!buffer_) buffer_ = platform::LargeBuffer(2 * kSlot);
+  if (memory_ == nullptr) {
+    memory_ =
+        reinterpret_cast<unsigned char*>((own_memory_ = platform::LargeBuffer(kMemory)).data());
+  }
   next_ = end_ = Begin();
   bytes_read_ = 0;
   failed_ = false;

@@ -109,6 +109,14 @@ class LogReader {
   // the reader is closed before the lane goes.
   void SetLane(ReadLane* lane) { lane_ = lane; }
 
+  // The memory of the buffer: kMemory bytes at `memory`, as
+  // OutputFile::UseMemory has it. Before the first file only.
+  static constexpr std::size_t kMemory = 2 * (64 + kBufferSize);
+  void UseMemory(unsigned char* memory) {
+    assert(memory_ == nullptr);
+    memory_ = memory;
+  }
+
  private:
   const unsigned char* Refill();
   const unsigned char* RefillAhead();
@@ -125,14 +133,14 @@ class LogReader {
   // whose rest the slot holds.
   static constexpr std::size_t kLead = 64;
   static constexpr std::size_t kSlot = kLead + kBufferSize;
-  unsigned char* Slot(unsigned k) const {
-    return reinterpret_cast<unsigned char*>(buffer_.data()) + k * kSlot + kLead;
-  }
+  static_assert(kMemory == 2 * kSlot);
+  unsigned char* Slot(unsigned k) const { return memory_ + k * kSlot + kLead; }
   unsigned char* Begin() const { return Slot(0); }
 
   platform::File file_;
   std::size_t record_size_ = kRecordSize8BitTemp;
-  platform::LargeBuffer buffer_;
+  unsigned char* memory_ = nullptr;  // kMemory bytes, maybe own_memory_
+  platform::LargeBuffer own_memory_;
   const unsigned char* next_ = nullptr;  // first unconsumed byte
   unsigned char* end_ = nullptr;         // end of the bytes read into the buffer
   std::uint64_t bytes_read_ = 0;         // bytes read from the file so far

@@ -60,7 +60,7 @@ class OutputFile::Writer {
   // std::system_error when no thread can be started.
   explicit Writer(OutputFile& owner) : owner_(owner) {
     for (std::size_t k = 0; k < kBuffers; ++k) {
-      char* const buffer = owner.buffers_.data() + k * kBufferSize;
+      char* const buffer = owner.buffers_ + k * kBufferSize;
       if (buffer != owner.begin_) free_.push_back(buffer);
     }
     thread_ = std::thread([this] { Serve(); });
@@ -299,7 +299,8 @@ void OutputFile::Adopt(platform::File file) {
   file_ = std::move(file);
   // Not cleared: a table that never hands a buffer over maps no more than
   // the large page its first buffer starts in.
-  if (!buffers_) begin_ = (buffers_ = platform::LargeBuffer(kBuffers * kBufferSize)).data();
+  if (buffers_ == nullptr)
+    begin_ = buffers_ = (own_buffers_ = platform::LargeBuffer(kMemory)).data();
   end_ = begin_;
   limit_ = end_ + kBufferSize;
   // A handed-over handle may append to what its file holds (a shell's >>):

@@ -104,6 +104,17 @@ class OutputFile final : public ReadLane {
   // For the files opened from now on.
   void SetOverlap(Overlap overlap) { overlap_ = overlap; }
 
+  // The memory of the buffers: kMemory bytes at `memory`, for a caller that
+  // places them on the same large pages as other buffers of a run (fresh
+  // memory costs most where a page is first touched). Before the first
+  // file only; the memory must outlive this object. Without it the first
+  // file gets memory of the object's own.
+  static constexpr std::size_t kMemory = 3 * kBufferSize;
+  void UseMemory(char* memory) {
+    assert(buffers_ == nullptr);
+    begin_ = buffers_ = memory;
+  }
+
   // The lane (ReadLane): the writer thread, from this file's first full
   // buffer on. StartRead only while ReadsNow(); FinishRead whenever a read
   // was started, also after the file is released.
@@ -134,9 +145,10 @@ class OutputFile final : public ReadLane {
   void GiveBackRoom();
 
   // The buffer being filled, and two more for the writer thread.
-  static constexpr std::size_t kBuffers = 3;
+  static constexpr std::size_t kBuffers = kMemory / kBufferSize;
   platform::File file_;
-  platform::LargeBuffer buffers_;
+  char* buffers_ = nullptr;  // kMemory bytes, maybe own_buffers_
+  platform::LargeBuffer own_buffers_;
   char* begin_ = nullptr;  // the one being filled
   char* end_ = nullptr;
   char* limit_ = nullptr;
