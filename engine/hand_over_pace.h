@@ -10,8 +10,9 @@ namespace tessellog {
 
 // A writer thread pays off only while the second processor really runs
 // beside the first. On the virtual machines measured it often did not: the
-// run on two processors then took up to 1.4 times as long as on one. So the
-// run times both ways as it goes and takes the faster.
+// run on two processors then took up to 1.6 times as long as on one (all
+// columns: 150 ms against 92). So the run times both ways as it goes and
+// takes the faster.
 //
 // Time is counted from one full buffer to the next: filling the buffer,
 // plus handing it over or writing it, whichever was chosen for the buffer
@@ -60,8 +61,8 @@ class HandOverPace {
     spent_ = 0;
     buffers_ = 0;
     const Way other = way_ == kHand ? kWrite : kHand;
-    // Writing here must be clearly faster: a hand-over that costs the same
-    // still leaves the run's processor free for other work.
+    // Writing here must be clearly faster: where the thread serves at all,
+    // handing over is the better way, and a near tie is mostly noise.
     const Way faster = per_buffer_[other] < 0                              ? other
                        : per_buffer_[kWrite] * 10 < per_buffer_[kHand] * 9 ? kWrite
                                                                            : kHand;
