@@ -38,12 +38,13 @@ class ReadLane {
 // Given a lane that runs, a file of known size is read ahead through it:
 // the next buffer is read on the lane's thread while the caller takes the
 // records of this one (two buffers in all), or by the caller once it needs
-// the bytes, when the lane's thread has been busy. The reads are the same, of the
-// same sizes (but for a short read, which only the file's end makes), and
-// each one's outcome reaches the caller where the read would have been made
-// without the lane: its bytes, its failure or the end of the file. A log
-// taken to its end without a failure leaves one read more, made ahead and
-// never taken. A file of unknown size (a pipe) is always read here.
+// the bytes, when the lane's thread has been busy. The reads are the same,
+// of the same sizes (but for a short read, which only the file's end
+// makes), and each one's outcome reaches the caller where the read would
+// have been made without the lane: its bytes, its failure or the end of the
+// file. A log taken to its end without a failure leaves one read more, made
+// ahead and never taken. A file of unknown size (a pipe) is always read
+// here.
 class LogReader {
  public:
   // Measured on a temperature-only table of 10 M records: 256 KiB ran 5 %

@@ -27,10 +27,9 @@ namespace tessellog {
 // the order they were filled while the caller fills the next (three buffers
 // in all, whatever the size of the table). Where writing them here is
 // clearly faster for a while, they are written here (HandOverPace), after
-// those handed over before. The file then gets the same
-// bytes by the same writes; a failed write is reported by the next call that
-// hands over a buffer, or by Close, and nothing handed over after it is
-// written. A table that fits one buffer never starts the thread. While it
+// those handed over before. The file then gets the same bytes by the same
+// writes; a failed write is reported by the next call that hands over a
+// buffer, or by Close, and nothing handed over after it is written. A table that fits one buffer never starts the thread. While it
 // runs for this file, the thread also serves as a log reader's lane: a read
 // given to it is made before the writes that wait, or by the caller when it
 // asks for the read's outcome while the thread is still in a write.
