@@ -29,10 +29,11 @@ namespace tessellog {
 // clearly faster for a while, they are written here (HandOverPace), after
 // those handed over before. The file then gets the same bytes by the same
 // writes; a failed write is reported by the next call that hands over a
-// buffer, or by Close, and nothing handed over after it is written. A table that fits one buffer never starts the thread. While it
-// runs for this file, the thread also serves as a log reader's lane: a read
-// given to it is made before the writes that wait, or by the caller when it
-// asks for the read's outcome while the thread is still in a write.
+// buffer, or by Close, and nothing handed over after it is written. A table
+// that fits one buffer never starts the thread. While it runs for this file,
+// the thread also serves as a log reader's lane: a read given to it is made
+// before the writes that wait, or by the caller when it asks for the read's
+// outcome while the thread is still in a write.
 class OutputFile final : public ReadLane {
  public:
   // Measured on ext4 against smaller and larger sizes: fewer writes than
