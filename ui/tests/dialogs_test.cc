@@ -6,6 +6,7 @@
 #include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "test_support/file_contents.h"
@@ -56,13 +57,18 @@ FileDialog LogDialog() {
   return dialog;
 }
 
-// The names the dialog lists in its folder once the folder is read.
+// The names the dialog lists in its folder once the folder is read. The
+// model reads it on a thread of its own and says so when it is done; the
+// name chosen in the dialog is listed before, at once. Its signal comes
+// through the event loop, which nothing has run since the dialog was made.
 QStringList ListedNames(QFileDialog& dialog) {
   auto* model = dialog.findChild<QFileSystemModel*>();
   if (model == nullptr) return {};
+  QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
   const QModelIndex root = model->index(dialog.directory().absolutePath());
   static_cast<void>(QTest::qWaitFor(
-      [&] { return !model->canFetchMore(root) && model->rowCount(root) > 0; }, 5000));
+      [&] { return !loaded.isEmpty() && !model->canFetchMore(root) && model->rowCount(root) > 0; },
+      5000));
   QTest::qWait(50);
   QStringList names;
   for (int row = 0; row < model->rowCount(root); ++row) {
