@@ -135,9 +135,16 @@ write_settings() {
 # a text stored without a terminating zero, as the window stores them.)
 x86_64-w64-mingw32-gcc-posix -municode -O1 -o "$work/reg_dump.exe" \
   "$(dirname "$0")/windows_reg_dump.c" || { echo "cannot build the registry reader"; exit 1; }
+# A reader that fails is asked again, twice: once in a CI run it gave
+# nothing for the key the window had just saved, while the reads before and
+# after it worked.
 export_key() {
-  "$WINE" "$work/reg_dump.exe" "$1" "$2" 2>/dev/null | tr -d '\r' >"$work/stored.reg" ||
-    : >"$work/stored.reg"
+  for attempt in 1 2 3; do
+    "$WINE" "$work/reg_dump.exe" "$1" "$2" >"$work/dump.out" 2>/dev/null && break
+    : >"$work/dump.out"
+    [ "$attempt" = 3 ] || sleep 1
+  done
+  tr -d '\r' <"$work/dump.out" >"$work/stored.reg"
 }
 
 # The stored value of a name as the last export has it.
