@@ -365,12 +365,14 @@ void OutputFile::Flush(bool more_follows) {
   if (writer_ != nullptr && decision_ == Decision::kOverlap) {
     // A failure of a buffer handed over before is this call's.
     int error = writer_->Failure();
-    if (more_follows && error == 0) handing_ = HandsOver();
-    if (more_follows && error == 0 && handing_) {
-      begin_ = writer_->Hand(begin_, static_cast<std::size_t>(end_ - begin_));
-      end_ = begin_;
-      limit_ = begin_ + kBufferSize;
-      return;
+    if (more_follows && error == 0) {
+      handing_ = HandsOver();
+      if (handing_) {
+        begin_ = writer_->Hand(begin_, static_cast<std::size_t>(end_ - begin_));
+        end_ = begin_;
+        limit_ = begin_ + kBufferSize;
+        return;
+      }
     }
     // The last buffer, or one the pace keeps here, is written here, after
     // all those before it.
